@@ -37,6 +37,9 @@ class Case:
     wine_skip: Optional[str] = None  # why Wine cannot reproduce the condition
 
 
+WINE_LOSES_EBADF = "Wine reports the write that fails with EBADF on a read-only descriptor as a success"
+WINE_LOSES_EPIPE = "Wine reports the write that fails with EPIPE on a pipe without a reader as a success"
+
 # Argument sizes stay within Windows' 32767-character command line, so the
 # same cases serve both builds.
 CASES = {
@@ -56,9 +59,11 @@ CASES = {
         stdout="closed",
         wine_skip="Wine hands the program a valid handle in place of a closed standard output",
     ),
-    "stdout-read-only": Case(stdout="read-only"),
-    "stdout-no-reader": Case(stdout="no-reader"),
-    "stdout-no-reader-sigpipe-ignored": Case(stdout="no-reader", sigpipe="ignored"),
+    "stdout-read-only": Case(stdout="read-only", wine_skip=WINE_LOSES_EBADF),
+    "stdout-no-reader": Case(stdout="no-reader", wine_skip=WINE_LOSES_EPIPE),
+    "stdout-no-reader-sigpipe-ignored": Case(
+        stdout="no-reader", sigpipe="ignored", wine_skip=WINE_LOSES_EPIPE
+    ),
 }
 
 
