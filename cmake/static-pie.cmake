@@ -1,0 +1,22 @@
+# Included at the end of project() by the release presets
+# (CMAKE_PROJECT_INCLUDE): links the executables as a static PIE where the
+# toolchain can, so a run maps no shared library and opens no file. Without
+# a static C library it falls back to a dynamic PIE instead of a broken build.
+
+include(CheckLinkerFlag)
+
+option(ONETWO_STATIC_PIE "Link as a static PIE where the toolchain can" ON)
+
+if(ONETWO_STATIC_PIE)
+    check_linker_flag(CXX -static-pie ONETWO_HAVE_STATIC_PIE)
+endif()
+if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
+    add_link_options(-static-pie)
+    message(STATUS "Linking as a static PIE")
+elseif(ONETWO_STATIC_PIE)
+    add_link_options(-pie)
+    message(STATUS "Linking as a dynamic PIE: this toolchain cannot link a static PIE (no static C library?)")
+else()
+    add_link_options(-pie)
+    message(STATUS "Linking as a dynamic PIE (ONETWO_STATIC_PIE is OFF)")
+endif()
