@@ -13,6 +13,12 @@ endif()
 if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
     add_link_options(-static-pie)
     message(STATUS "Linking as a static PIE")
+    # A static PIE relocates itself at every start; packed relative
+    # relocations make that a sixth cheaper.
+    check_linker_flag(CXX -Wl,-z,pack-relative-relocs ONETWO_HAVE_PACKED_RELOCS)
+    if(ONETWO_HAVE_PACKED_RELOCS)
+        add_link_options(-Wl,-z,pack-relative-relocs)
+    endif()
 elseif(ONETWO_STATIC_PIE)
     add_link_options(-pie)
     message(STATUS "Linking as a dynamic PIE: this toolchain cannot link a static PIE (no static C library?)")
