@@ -47,7 +47,7 @@ CASES = {
     "stdout-file": Case(stdout="file"),
     "args-empty-string": Case(args=[b""]),
     "args-option-like": Case(args=[b"-n", b"-e", b"--help", b"--version", b"-", b"--", b"/?"]),
-    "args-non-ascii": Case(args=["\u00e9t\u00e9", "\u65e5\u672c", "\U0001f600"]),
+    "args-non-ascii": Case(args=[s.encode() for s in ("\u00e9t\u00e9", "\u65e5\u672c", "\U0001f600")]),
     "args-not-utf8": Case(args=[b"\xff\xfe", b"caf\xe9", b"\xc3"]),
     "args-many": Case(args=[b"%d" % i for i in range(3000)]),
     "args-one-long": Case(args=[b"x" * 30000]),
@@ -65,10 +65,6 @@ CASES = {
         stdout="no-reader", sigpipe="ignored", wine_skip=WINE_LOSES_EPIPE
     ),
 }
-
-
-def as_bytes(arg):
-    return arg.encode() if isinstance(arg, str) else arg
 
 
 def describe_status(code):
@@ -146,7 +142,7 @@ def run(case, command, windows):
 
         try:
             result = subprocess.run(
-                [as_bytes(part) for part in command] + [as_bytes(a) for a in case.args],
+                list(command) + list(case.args),
                 stdin=stdin,
                 stdout=stdout,
                 stderr=subprocess.PIPE,
