@@ -14,7 +14,7 @@ if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
     add_link_options(-static-pie)
     message(STATUS "Linking as a static PIE")
     # A static PIE relocates itself at every start; packed relative
-    # relocations make that a sixth cheaper.
+    # relocations cut that start-up by about 15% of its instructions.
     check_linker_flag(CXX -Wl,-z,pack-relative-relocs ONETWO_HAVE_PACKED_RELOCS)
     if(ONETWO_HAVE_PACKED_RELOCS)
         add_link_options(-Wl,-z,pack-relative-relocs)
