@@ -3,7 +3,7 @@
 commands a user would type instead (seq 2, printf) and beside the dynamically
 linked build.
 
-    python3 bench/startup.py [--rounds N] [--skip-build]
+    python3 bench/startup.py [--rounds N] [--skip-build] [--empty-env]
 
 Builds the release and release-dynamic presets first (unless --skip-build),
 then prints one table:
@@ -18,6 +18,7 @@ then prints one table:
   image the child replaced.
 
 Standard output goes to /dev/null in every run, so it is never a terminal.
+Every command runs in the caller's environment, or with --empty-env in none.
 This is a benchmark: it reports, and never fails on a slow result.
 """
 
@@ -46,6 +47,10 @@ def commands():
 
 
 BASELINE = "seq 2"
+# Every command runs in the same environment: the caller's, which is what a
+# user pays for (seq and printf load the locale it names), or with
+# --empty-env none at all.
+ENV = dict(os.environ)
 
 
 def build():
@@ -69,7 +74,7 @@ def wall_times(cmds, rounds):
         for _ in range(rounds):
             for name, argv in cmds:
                 start = time.perf_counter_ns()
-                pid = os.posix_spawn(argv[0], argv, {}, file_actions=actions)
+                pid = os.posix_spawn(argv[0], argv, ENV, file_actions=actions)
                 _, status = os.waitpid(pid, 0)
                 times[name].append((time.perf_counter_ns() - start) / 1e9)
                 if os.waitstatus_to_exitcode(status) != 0:
@@ -82,7 +87,7 @@ def wall_times(cmds, rounds):
 def instructions(argv):
     result = subprocess.run(
         ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
-        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env={}, check=False)
+        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=ENV, check=False)
     found = re.search(r"Collected : (\d+)", result.stderr)
     return int(found.group(1)) if found else None
 
@@ -91,7 +96,7 @@ def system_calls(argv):
     """(total calls, writes, files opened) from strace's summary."""
     with tempfile.NamedTemporaryFile("r") as summary:
         subprocess.run(["strace", "-f", "-c", "-o", summary.name] + argv,
-                       stdout=subprocess.DEVNULL, env={}, check=False)
+                       stdout=subprocess.DEVNULL, env=ENV, check=False)
         calls = {}
         for line in summary:
             parts = line.split()
@@ -112,7 +117,7 @@ def peak_memory_kib(argv):
          "-ex", "info proc status",
          "-ex", "kill",
          "--args"] + argv,
-        stdin=subprocess.DEVNULL, capture_output=True, text=True, env={}, check=False)
+        stdin=subprocess.DEVNULL, capture_output=True, text=True, env=ENV, check=False)
     found = re.search(r"VmHWM:\s+(\d+) kB", result.stdout)
     return int(found.group(1)) if found else None
 
@@ -121,7 +126,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--rounds", type=int, default=2000)
     parser.add_argument("--skip-build", action="store_true")
+    parser.add_argument("--empty-env", action="store_true",
+                        help="run every command with an empty environment")
     args = parser.parse_args()
+    if args.empty_env:
+        ENV.clear()
 
     missing = [tool for tool in ("valgrind", "strace", "gdb") if not shutil.which(tool)]
     if missing:
@@ -133,7 +142,9 @@ def main():
     times = wall_times(cmds, args.rounds)
     base = times[BASELINE]
 
-    print(f"{args.rounds} interleaved rounds; standard output is /dev/null\n")
+    locale = ENV.get("LC_ALL") or ENV.get("LANG") or "unset"
+    print(f"{args.rounds} interleaved rounds; standard output is /dev/null; "
+          f"environment: {len(ENV)} variables, locale {locale}\n")
     header = ("command", "median wall", "x seq", "instructions", "x seq",
               "syscalls", "writes", "opened", "peak RSS")
     rows = []
