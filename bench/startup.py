@@ -147,11 +147,12 @@ def main():
           f"environment: {len(ENV)} variables, locale {locale}\n")
     header = ("command", "median wall", "x seq", "instructions", "x seq",
               "syscalls", "writes", "opened", "peak RSS")
+    counts = {name: instructions(argv) for name, argv in cmds}
+    base_instr = counts[BASELINE]
     rows = []
-    base_instr = instructions(dict(cmds)[BASELINE])
     for name, argv in cmds:
         ratio = statistics.median(t / b for t, b in zip(times[name], base))
-        instr = instructions(argv)
+        instr = counts[name]
         total, writes, opened = system_calls(argv)
         peak = peak_memory_kib(argv)
         rows.append((
