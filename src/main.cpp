@@ -8,11 +8,15 @@ int main()
     print1();
     print2();
 
-    // The lines may still sit in the stream's buffer. Closing standard output
-    // flushes them, so a full disk or a closed or read-only descriptor shows
-    // up here; the error indicator covers any write that failed earlier.
-    // The exit status is the only report: a tool this small has nothing
-    // useful to add on standard error.
+    // The exit status is the only report of a failed write: a tool this small
+    // has nothing useful to add on standard error.
+    //
+    // Flush before looking at the error indicator, because some C runtimes
+    // lose the failure of the flush that closing makes. A failed flush sets
+    // the indicator, which also keeps a write that failed earlier and that
+    // nothing left in the buffer would show again (a terminal that has hung
+    // up). Closing can still fail on its own.
+    static_cast<void>(std::fflush(stdout));
     const bool write_failed = std::ferror(stdout) != 0;
     const bool close_failed = std::fclose(stdout) != 0;
     return write_failed || close_failed ? EXIT_FAILURE : EXIT_SUCCESS;

@@ -5,46 +5,67 @@ Each case runs the program once, as a process, under one condition, and checks
 the exact bytes on standard output, that standard error is empty, and the exit
 status.
 
-    cases.py --list                           print the case names, one a line
-    cases.py [--windows] CASE -- COMMAND...   run one case
+    cases.py --list [--windows]
+        print the names of the cases that apply, one a line
+    cases.py [--windows] [--launcher EXE] [--probed FILE] CASE -- COMMAND...
+        run one case
+    cases.py --probe FILE [--launcher EXE] -- COMMAND...
+        run a probe under each failure case's condition; write what it saw
 
-COMMAND runs the program; an emulator and its arguments may stand before it.
---windows says the program is a Windows build, run here under Wine.
-Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed).
+COMMAND runs the program (or the probe); an emulator and its arguments may
+stand before it. --windows says the program is a Windows build, run here under
+Wine. --launcher names the Windows program that starts the last word of
+COMMAND with no standard output handle at all, for the case that needs it.
+--probed names the file a probe wrote: a failure case whose condition the
+emulator cannot reproduce is skipped with the reason.
+Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed), 2 usage.
 """
 
+import argparse
+import json
 import os
+import pty
+import re
+import select
 import signal
 import subprocess
 import sys
 import tempfile
+import termios
+import time
 from dataclasses import dataclass
-from typing import Optional, Sequence
+from typing import Sequence
 
 SKIPPED = 77
 
+# The harness gives up on a hung program before CTest would kill the harness,
+# so the report says which case hung.
+TIMEOUT_SECONDS = 30
+
 # Left in a pipe on standard input; the program must not read any of it.
 UNREAD_INPUT = b"this input is never read\n"
+
+# Conditions of standard output in which every write succeeds.
+WRITABLE = ("pipe", "file", "terminal")
 
 
 @dataclass(frozen=True)
 class Case:
     args: Sequence[bytes] = ()
     stdin: str = "empty"  # empty | closed | unread-data
-    stdout: str = "pipe"  # pipe | file | full | closed | read-only | no-reader
+    # pipe | file | terminal | full | closed | read-only | no-reader |
+    # hung-up-terminal | no-handle (Windows only: started by the launcher)
+    stdout: str = "pipe"
     sigpipe: str = "default"  # default | ignored
     env: str = "inherited"  # inherited | empty
-    wine_skip: Optional[str] = None  # why Wine cannot reproduce the condition
 
-
-WINE_LOSES_EBADF = "Wine reports the write that fails with EBADF on a read-only descriptor as a success"
-WINE_LOSES_EPIPE = "Wine reports the write that fails with EPIPE on a pipe without a reader as a success"
 
 # Argument sizes stay within Windows' 32767-character command line, so the
 # same cases serve both builds.
 CASES = {
     "stdout-pipe": Case(),
     "stdout-file": Case(stdout="file"),
+    "stdout-terminal": Case(stdout="terminal"),
     "args-empty-string": Case(args=[b""]),
     "args-option-like": Case(args=[b"-n", b"-e", b"--help", b"--version", b"-", b"--", b"/?"]),
     "args-non-ascii": Case(args=[s.encode() for s in ("\u00e9t\u00e9", "\u65e5\u672c", "\U0001f600")]),
@@ -55,16 +76,21 @@ CASES = {
     "stdin-unread-data": Case(stdin="unread-data"),
     "env-empty": Case(env="empty"),
     "stdout-dev-full": Case(stdout="full"),
-    "stdout-closed": Case(
-        stdout="closed",
-        wine_skip="Wine hands the program a valid handle in place of a closed standard output",
-    ),
-    "stdout-read-only": Case(stdout="read-only", wine_skip=WINE_LOSES_EBADF),
-    "stdout-no-reader": Case(stdout="no-reader", wine_skip=WINE_LOSES_EPIPE),
-    "stdout-no-reader-sigpipe-ignored": Case(
-        stdout="no-reader", sigpipe="ignored", wine_skip=WINE_LOSES_EPIPE
-    ),
+    "stdout-closed": Case(stdout="closed"),
+    "stdout-read-only": Case(stdout="read-only"),
+    "stdout-no-reader": Case(stdout="no-reader"),
+    "stdout-no-reader-sigpipe-ignored": Case(stdout="no-reader", sigpipe="ignored"),
+    "stdout-hung-up-terminal": Case(stdout="hung-up-terminal"),
+    "stdout-no-handle": Case(stdout="no-handle"),
 }
+
+# A Windows console writes its own cursor controls around what a program
+# writes to a terminal; they are not the program's bytes.
+CONSOLE_CONTROL = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
+
+
+def applies(case, windows):
+    return windows or case.stdout != "no-handle"
 
 
 def describe_status(code):
@@ -75,7 +101,7 @@ def describe_status(code):
 
 def expected_status(case, windows):
     """The exit status a correct program gives, as subprocess reports it."""
-    if case.stdout in ("pipe", "file"):
+    if case.stdout in WRITABLE:
         return 0
     # Windows has no SIGPIPE: a pipe without a reader is one more failed write.
     if case.stdout == "no-reader" and case.sigpipe == "default" and not windows:
@@ -83,26 +109,51 @@ def expected_status(case, windows):
     return 1
 
 
-def open_stdout(kind, path):
-    """Opens the descriptor that becomes the program's standard output."""
-    if kind == "file":
-        return os.open(path, os.O_WRONLY | os.O_TRUNC)
-    if kind == "full":
-        return os.open("/dev/full", os.O_WRONLY)
-    if kind == "read-only":
-        return os.open(path, os.O_RDONLY)
-    assert kind == "no-reader", kind
-    reader, writer = os.pipe()
-    os.close(reader)
-    return writer
+def open_terminal():
+    """A pseudo-terminal: (our end, the program's end).
+
+    Output post-processing is turned off, so what the program writes arrives
+    byte for byte: no line end is translated on the way.
+    """
+    ours, theirs = pty.openpty()
+    attributes = termios.tcgetattr(theirs)
+    attributes[1] &= ~termios.OPOST
+    termios.tcsetattr(theirs, termios.TCSANOW, attributes)
+    return ours, theirs
 
 
-def run(case, command, windows):
-    """Runs the program under the case's condition; returns a list of problems."""
-    newline = b"\r\n" if windows else b"\n"
-    expected_output = b"1" + newline + b"2" + newline
+def read_terminal(fd):
+    """All that reached our end of a terminal whose other end is closed."""
+    chunks = []
+    deadline = time.monotonic() + TIMEOUT_SECONDS
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.5)
+        if not ready:
+            continue
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # EIO: nothing is left and no one holds the other end
+            break
+        if not chunk:
+            break
+        chunks.append(chunk)
+    return b"".join(chunks)
+
+
+def run(case, command, windows, launcher=None):
+    """Runs COMMAND under the case's condition.
+
+    Returns (status, standard output or None where it is not kept,
+    standard error, what is left of standard input or None).
+    """
     close_in_child = []
     parent_ends = []
+    terminal = None
+    command = list(command)
+    if case.stdout == "no-handle":
+        if not launcher:
+            raise SystemExit("cases.py: the case needs --launcher")
+        command[-1:-1] = [launcher]
 
     with tempfile.TemporaryDirectory() as tmp:
         output_path = os.path.join(tmp, "output")
@@ -110,6 +161,7 @@ def run(case, command, windows):
             pass
 
         stdin = subprocess.DEVNULL
+        unread = None
         if case.stdin == "closed":
             stdin = None
             close_in_child.append(0)
@@ -123,8 +175,21 @@ def run(case, command, windows):
         if case.stdout == "closed":
             stdout = None
             close_in_child.append(1)
-        elif case.stdout != "pipe":
-            stdout = open_stdout(case.stdout, output_path)
+        elif case.stdout == "file":
+            stdout = os.open(output_path, os.O_WRONLY | os.O_TRUNC)
+        elif case.stdout == "full":
+            stdout = os.open("/dev/full", os.O_WRONLY)
+        elif case.stdout == "read-only":
+            stdout = os.open(output_path, os.O_RDONLY)
+        elif case.stdout == "no-reader":
+            reader, stdout = os.pipe()
+            os.close(reader)
+        elif case.stdout in ("terminal", "hung-up-terminal"):
+            terminal, stdout = open_terminal()
+            if case.stdout == "hung-up-terminal":
+                os.close(terminal)
+                terminal = None
+        if stdout not in (subprocess.PIPE, None):
             parent_ends.append(stdout)
 
         env = None
@@ -141,59 +206,117 @@ def run(case, command, windows):
                 os.close(fd)
 
         try:
-            result = subprocess.run(
-                list(command) + list(case.args),
+            process = subprocess.Popen(
+                command + list(case.args),
                 stdin=stdin,
                 stdout=stdout,
                 stderr=subprocess.PIPE,
                 env=env,
                 preexec_fn=in_child,
-                timeout=60,
-                check=False,
             )
-            problems = []
-            want = expected_status(case, windows)
-            if result.returncode != want:
-                problems.append(
-                    f"status: expected {describe_status(want)}, got {describe_status(result.returncode)}"
-                )
-            if result.stderr:
-                problems.append(f"standard error: expected nothing, got {result.stderr!r}")
-            if case.stdout in ("pipe", "file"):
-                if case.stdout == "pipe":
-                    got = result.stdout
-                else:
-                    with open(output_path, "rb") as f:
-                        got = f.read()
-                if got != expected_output:
-                    problems.append(
-                        f"standard output: expected [{expected_output.hex(' ')}], got [{got.hex(' ')}]"
-                    )
+            if terminal is not None:
+                # Only the program may hold the terminal's other end, or
+                # reading ours would never see it closed.
+                os.close(stdout)
+                parent_ends.remove(stdout)
+            try:
+                out, err = process.communicate(timeout=TIMEOUT_SECONDS)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.communicate()
+                raise SystemExit(f"cases.py: the program did not end within {TIMEOUT_SECONDS} s")
+            if case.stdout == "file":
+                with open(output_path, "rb") as f:
+                    out = f.read()
+            elif terminal is not None:
+                out = read_terminal(terminal)
+                if windows:
+                    out = CONSOLE_CONTROL.sub(b"", out)
             if case.stdin == "unread-data":
-                left = os.read(stdin, len(UNREAD_INPUT) + 1)
-                if left != UNREAD_INPUT:
-                    problems.append(f"standard input was read: {left!r} left of {UNREAD_INPUT!r}")
-            return problems
+                unread = os.read(stdin, len(UNREAD_INPUT) + 1)
+            return process.returncode, out, err, unread
         finally:
             for fd in parent_ends:
                 os.close(fd)
+            if terminal is not None:
+                os.close(terminal)
+
+
+def check(case, command, windows, launcher):
+    """Runs the program under the case's condition; returns a list of problems."""
+    newline = b"\r\n" if windows else b"\n"
+    expected_output = b"1" + newline + b"2" + newline
+    status, out, err, unread = run(case, command, windows, launcher)
+    problems = []
+    want = expected_status(case, windows)
+    if status != want:
+        problems.append(f"status: expected {describe_status(want)}, got {describe_status(status)}")
+    if err:
+        problems.append(f"standard error: expected nothing, got {err!r}")
+    if case.stdout in WRITABLE and out != expected_output:
+        problems.append(f"standard output: expected [{expected_output.hex(' ')}], got [{out.hex(' ')}]")
+    if case.stdin == "unread-data" and unread != UNREAD_INPUT:
+        problems.append(f"standard input was read: {unread!r} left of {UNREAD_INPUT!r}")
+    return problems
+
+
+def probe(path, command, launcher):
+    """Runs a probe under each failure case's condition and records its status.
+
+    The probe writes one byte with the system's own call and exits 0 when the
+    write succeeded, 1 when it failed and 2 when it had no handle to write to.
+    A condition in which the write succeeds is one the emulator cannot
+    reproduce, so no program could be seen to fail there.
+    """
+    seen = {}
+    for name, case in CASES.items():
+        if case.stdout in WRITABLE or not applies(case, True):
+            continue
+        # Only the condition of standard output matters to the probe.
+        condition = Case(stdout=case.stdout, sigpipe=case.sigpipe)
+        status = run(condition, command, True, launcher)[0]
+        if status not in (0, 1, 2):
+            print(f"probe under {name}: unexpected {describe_status(status)}")
+            return 1
+        seen[name] = status
+        print(f"{name}: {('the write succeeds', 'the write fails', 'no handle')[status]}")
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(seen, f, indent=1, sort_keys=True)
+    return 0
 
 
 def main(argv):
-    if argv == ["--list"]:
-        print("\n".join(CASES))
+    parser = argparse.ArgumentParser(usage=__doc__.strip(), add_help=False)
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--windows", action="store_true")
+    parser.add_argument("--launcher")
+    parser.add_argument("--probed")
+    parser.add_argument("--probe")
+    parser.add_argument("case", nargs="?")
+    if "--" in argv:
+        split = argv.index("--")
+        argv, command = argv[:split], argv[split + 1 :]
+    else:
+        command = []
+    options = parser.parse_args(argv)
+
+    if options.list:
+        print("\n".join(name for name, case in CASES.items() if applies(case, options.windows)))
         return 0
-    windows = bool(argv) and argv[0] == "--windows"
-    if windows:
-        argv = argv[1:]
-    if len(argv) < 3 or argv[1] != "--" or argv[0] not in CASES:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    case = CASES[argv[0]]
-    if windows and case.wine_skip:
-        print("skipped:", case.wine_skip)
-        return SKIPPED
-    problems = run(case, argv[2:], windows)
+    if not command:
+        parser.error("no COMMAND after --")
+    if options.probe:
+        return probe(options.probe, command, options.launcher)
+    if options.case not in CASES:
+        parser.error(f"unknown case {options.case!r}")
+
+    case = CASES[options.case]
+    if options.probed and case.stdout not in WRITABLE:
+        with open(options.probed, encoding="utf-8") as f:
+            if json.load(f)[options.case] == 0:
+                print("skipped: under this Wine a write to this standard output succeeds (probed)")
+                return SKIPPED
+    problems = check(case, command, options.windows, options.launcher)
     for problem in problems:
         print(problem)
     return 1 if problems else 0
