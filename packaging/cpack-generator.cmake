@@ -1,0 +1,21 @@
+# Read by cpack before each generator runs: what differs between the packages.
+
+# Every file in a package carries the release time, unless the builder asks
+# for another. CPack takes it from SOURCE_DATE_EPOCH, and writes no time of
+# its own into the compressed stream then.
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+    set(ENV{SOURCE_DATE_EPOCH} ${CPACK_ONETWO_RELEASE_EPOCH})
+endif()
+# A zip entry's time is local time: fix the zone, or the archive would depend
+# on the builder's.
+set(ENV{TZ} UTC0)
+
+if(CPACK_GENERATOR STREQUAL "DEB")
+    # The program, and the files that only the Debian package has, from the
+    # same build tree: each entry names a tree, a project and a component.
+    list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 1 tree_and_project)
+    set(CPACK_INSTALL_CMAKE_PROJECTS "")
+    foreach(component IN LISTS CPACK_ONETWO_DEBIAN_COMPONENTS)
+        list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${tree_and_project} ${component} /)
+    endforeach()
+endif()
