@@ -1,9 +1,27 @@
 # Included at the end of project() by the release presets
-# (CMAKE_PROJECT_INCLUDE), for the two hardening choices that depend on the
+# (CMAKE_PROJECT_INCLUDE), for the hardening choices that depend on the
 # toolchain and so cannot be fixed flags in a preset.
 
+include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
+
+# Hardening flags that only some targets have: -fcf-protection is x86's alone,
+# and -fstack-clash-protection is not implemented everywhere. The preset names
+# them; each is used where this compiler takes it, and a missing one is said.
+# Taking a flag is all that is checked: GCC 12 takes the latter on riscv64
+# but probes no fixed-size frame there.
+set(ONETWO_TARGET_HARDENING "" CACHE STRING
+    "Hardening flags used where the compiler supports them for this target")
+foreach(flag IN LISTS ONETWO_TARGET_HARDENING)
+    string(MAKE_C_IDENTIFIER "ONETWO_HAVE${flag}" have_flag)
+    check_cxx_compiler_flag(${flag} ${have_flag})
+    if(${have_flag})
+        add_compile_options(${flag})
+    else()
+        message(STATUS "${flag}: not supported for ${CMAKE_SYSTEM_PROCESSOR}, left out")
+    endif()
+endforeach()
 
 # _FORTIFY_SOURCE: level 3 where the compiler and C library support it (GCC 12
 # or Clang 9, with glibc 2.34), level 2 elsewhere; glibc warns about a level
