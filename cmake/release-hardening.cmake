@@ -52,7 +52,7 @@ option(ONETWO_STATIC_PIE "Link as a static PIE where the toolchain can" ON)
 set(dynamic_reason "ONETWO_STATIC_PIE is OFF")
 if(ONETWO_STATIC_PIE)
     check_linker_flag(CXX -static-pie ONETWO_HAVE_STATIC_PIE)
-    set(dynamic_reason "this toolchain cannot link a static PIE (no static C library?)")
+    set(dynamic_reason "this toolchain cannot link a static PIE (no static C library, or one without rcrt1.o?)")
 endif()
 
 if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
@@ -60,8 +60,13 @@ if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
     set(CMAKE_CXX_LINK_OPTIONS_PIE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} -static-pie)
     message(STATUS "Linking as a static PIE")
     # A static PIE relocates itself at every start; packed relative
-    # relocations cut that start-up by about 15% of its instructions.
-    check_linker_flag(CXX -Wl,-z,pack-relative-relocs ONETWO_HAVE_PACKED_RELOCS)
+    # relocations cut that start-up by about 15% of its instructions. A
+    # linker that cannot pack them for this target (binutils 2.40 on aarch64)
+    # only warns that it ignores the option, and links.
+    set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,pack-relative-relocs)
+    check_cxx_source_compiles("int main() { return 0; }" ONETWO_HAVE_PACKED_RELOCS
+        FAIL_REGEX "pack-relative-relocs ignored")
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
     if(ONETWO_HAVE_PACKED_RELOCS)
         add_link_options(-Wl,-z,pack-relative-relocs)
     endif()
