@@ -9,4 +9,5 @@ endif()
 
 set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_STRIP_FILES ON)
+include(cmake/checksums.cmake)
 include(CPack)
