@@ -166,6 +166,9 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     message(STATUS "dpkg or gzip not found: no Debian package")
 endif()
 
+# Runs after the Debian package's member modes are fixed, so its sum is of
+# the final file.
+include(cmake/checksums.cmake)
 include(CPack)
 
 # The source release: the files that git tracks, as they are in the work

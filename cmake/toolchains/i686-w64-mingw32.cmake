@@ -11,6 +11,11 @@ if(NOT ONETWO_MINGW_CXX)
         "(Debian: g++-mingw-w64-i686)")
 endif()
 set(CMAKE_CXX_COMPILER ${ONETWO_MINGW_CXX})
+# The resource compiler of the same binutils, for the exe's version resource.
+find_program(ONETWO_MINGW_WINDRES i686-w64-mingw32-windres)
+if(ONETWO_MINGW_WINDRES)
+    set(CMAKE_RC_COMPILER ${ONETWO_MINGW_WINDRES})
+endif()
 
 # The compiler knows where its own libraries are; their parent is the root.
 execute_process(
