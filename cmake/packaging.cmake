@@ -102,8 +102,9 @@ set(CPACK_ONETWO_RELEASE_EPOCH ${ONETWO_RELEASE_EPOCH})
 # What differs between the generators, read by cpack for each of them.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-generator.cmake)
 
-# The Debian package, for Linux builds on a Debian system.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+# The Debian package, for Linux builds on a Debian system. dpkg names the
+# builder's architecture, so a cross build makes none.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
     find_program(DPKG_EXECUTABLE dpkg)
     find_program(GZIP_EXECUTABLE gzip)
 endif()
@@ -162,7 +163,7 @@ if(DPKG_EXECUTABLE AND GZIP_EXECUTABLE)
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME ${PROJECT_NAME}
         COMPONENT debian EXCLUDE_FROM_ALL)
-elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
     message(STATUS "dpkg or gzip not found: no Debian package")
 endif()
 
@@ -183,6 +184,10 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/.git)
             -D EPOCH=${ONETWO_RELEASE_EPOCH}
             -D OUTPUT=${PROJECT_BINARY_DIR}/${ONETWO_SOURCE_RELEASE}
             -P ${PROJECT_SOURCE_DIR}/packaging/source-release.cmake
+        COMMAND ${CMAKE_COMMAND}
+            -D DIRECTORY=${PROJECT_BINARY_DIR}
+            -D PACKAGES=${PROJECT_BINARY_DIR}/${ONETWO_SOURCE_RELEASE}
+            -P ${PROJECT_SOURCE_DIR}/cmake/write-checksums.cmake
         COMMENT "Making the source release ${ONETWO_SOURCE_RELEASE}"
         VERBATIM)
 endif()

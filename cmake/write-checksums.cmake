@@ -6,11 +6,22 @@
 # own files, which the copies are byte for byte. Each generator of a cpack
 # run calls this in turn: the lines of other packages still there are kept.
 
-set(directory "${CPACK_OUTPUT_FILE_PREFIX}")
+#
+# Run as a script, it adds the files that are not CPack's, such as the source
+# release:  cmake -D DIRECTORY=... -D PACKAGES=file;... -P write-checksums.cmake
+
+if(NOT DEFINED DIRECTORY)
+    set(DIRECTORY "${CPACK_OUTPUT_FILE_PREFIX}")
+    set(PACKAGES "${CPACK_PACKAGE_FILES}")
+endif()
+if(DIRECTORY STREQUAL "")
+    message(FATAL_ERROR "write-checksums.cmake: no directory to write SHA256SUMS to")
+endif()
+set(directory "${DIRECTORY}")
 set(sums_file "${directory}/SHA256SUMS")
 
 set(names "")
-foreach(package IN LISTS CPACK_PACKAGE_FILES)
+foreach(package IN LISTS PACKAGES)
     cmake_path(GET package FILENAME name)
     file(SHA256 "${package}" "sum_${name}")
     list(APPEND names "${name}")
