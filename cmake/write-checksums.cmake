@@ -10,6 +10,8 @@
 # Run as a script, it adds the files that are not CPack's, such as the source
 # release:  cmake -D DIRECTORY=... -D PACKAGES=file;... -P write-checksums.cmake
 
+cmake_minimum_required(VERSION 3.25)
+
 if(NOT DEFINED DIRECTORY)
     set(DIRECTORY "${CPACK_OUTPUT_FILE_PREFIX}")
     set(PACKAGES "${CPACK_PACKAGE_FILES}")

@@ -121,8 +121,13 @@ if(TARGET source-release)
                 build/release/${ONETWO_ARCHIVE_NAME}.tar.gz
                 build/release/${CPACK_DEBIAN_FILE_NAME}
                 build/release/${ONETWO_SOURCE_RELEASE}
-                # The windows-x86 preset's package, a 32-bit build.
-                build/windows-x86/${PROJECT_NAME}-${PROJECT_VERSION}-Windows-x86.zip)
+                # The other presets' packages: Windows x86 and the other Linux
+                # machines.
+                build/windows-x86/${PROJECT_NAME}-${PROJECT_VERSION}-Windows-x86.zip
+                build/linux-aarch64/${PROJECT_NAME}-${PROJECT_VERSION}-Linux-aarch64.tar.gz
+                build/linux-armhf/${PROJECT_NAME}-${PROJECT_VERSION}-Linux-armhf.tar.gz
+                build/linux-riscv64/${PROJECT_NAME}-${PROJECT_VERSION}-Linux-riscv64.tar.gz
+                build/linux-s390x/${PROJECT_NAME}-${PROJECT_VERSION}-Linux-s390x.tar.gz)
         set_tests_properties(reproducible PROPERTIES FIXTURES_REQUIRED source-release TIMEOUT 300)
     else()
         onetwo_missing(reproducible reprotest reprotest)
