@@ -63,9 +63,13 @@ if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
     # relocations cut that start-up by about 15% of its instructions. A
     # linker that cannot pack them for this target (binutils 2.40 on aarch64)
     # only warns that it ignores the option, and links.
+    # The warning is matched in English, so the linker must speak it.
     set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,pack-relative-relocs)
+    set(saved_lc_all "$ENV{LC_ALL}")
+    set(ENV{LC_ALL} C)
     check_cxx_source_compiles("int main() { return 0; }" ONETWO_HAVE_PACKED_RELOCS
         FAIL_REGEX "pack-relative-relocs ignored")
+    set(ENV{LC_ALL} "${saved_lc_all}")
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     if(ONETWO_HAVE_PACKED_RELOCS)
         add_link_options(-Wl,-z,pack-relative-relocs)

@@ -39,7 +39,8 @@ from typing import Sequence
 SKIPPED = 77
 
 # The harness gives up on a hung program before CTest would kill the harness,
-# so the report says which case hung.
+# so the report says which case hung. One deadline covers a case's run and
+# the reading of its terminal.
 TIMEOUT_SECONDS = 30
 
 # Left in a pipe on standard input; the program must not read any of it.
@@ -122,10 +123,9 @@ def open_terminal():
     return ours, theirs
 
 
-def read_terminal(fd):
+def read_terminal(fd, deadline):
     """All that reached our end of a terminal whose other end is closed."""
     chunks = []
-    deadline = time.monotonic() + TIMEOUT_SECONDS
     while time.monotonic() < deadline:
         ready, _, _ = select.select([fd], [], [], 0.5)
         if not ready:
@@ -205,6 +205,7 @@ def run(case, command, windows, launcher=None):
             for fd in close_in_child:
                 os.close(fd)
 
+        deadline = time.monotonic() + TIMEOUT_SECONDS
         try:
             process = subprocess.Popen(
                 command + list(case.args),
@@ -220,7 +221,7 @@ def run(case, command, windows, launcher=None):
                 os.close(stdout)
                 parent_ends.remove(stdout)
             try:
-                out, err = process.communicate(timeout=TIMEOUT_SECONDS)
+                out, err = process.communicate(timeout=deadline - time.monotonic())
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.communicate()
@@ -229,7 +230,7 @@ def run(case, command, windows, launcher=None):
                 with open(output_path, "rb") as f:
                     out = f.read()
             elif terminal is not None:
-                out = read_terminal(terminal)
+                out = read_terminal(terminal, deadline)
                 if windows:
                     out = CONSOLE_CONTROL.sub(b"", out)
             if case.stdin == "unread-data":

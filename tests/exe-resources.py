@@ -2,10 +2,12 @@
 """Reads the version resource and the application manifest back from the
 built Windows exe and checks them.
 
-    exe-resources.py --windres WINDRES --version X.Y.Z --description TEXT EXE
+    exe-resources.py --windres WINDRES --version X.Y.Z --description TEXT
+                     --license LICENSE EXE
 
 windres decompiles the exe's resources to resource script; the version
-numbers and strings must be the project's, and the manifest, resource 1 of
+numbers and strings must be the project's, the copyright the one in LICENSE,
+and the manifest, resource 1 of
 type 24 (the one Windows reads at start), must ask for the caller's rights
 and name every Windows from Vista on as supported.
 Exit status: 0 passed, 1 failed, 2 usage.
@@ -16,8 +18,6 @@ import re
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
-
-COPYRIGHT = "Copyright (c) 2026 The onetwo authors"
 
 # The compatibility GUIDs Windows defines for each version.
 SUPPORTED_OS = {
@@ -48,7 +48,15 @@ def resources(script):
     return found
 
 
-def check_version(body, version, description):
+def copyright_line(license_path):
+    with open(license_path, encoding="utf-8") as license_file:
+        for line in license_file:
+            if line.startswith("Copyright (c) "):
+                return line.rstrip("\n")
+    raise SystemExit(f"exe-resources.py: {license_path} has no copyright line")
+
+
+def check_version(body, version, description, legal_copyright):
     problems = []
     numbers = [int(n) for n in version.split(".")]
     numbers += [0] * (4 - len(numbers))
@@ -64,7 +72,7 @@ def check_version(body, version, description):
         "ProductVersion": version,
         "ProductName": "onetwo",
         "FileDescription": description,
-        "LegalCopyright": COPYRIGHT,
+        "LegalCopyright": legal_copyright,
         "OriginalFilename": "onetwo.exe",
     }
     for key, value in wanted.items():
@@ -109,6 +117,7 @@ def main(argv):
     parser.add_argument("--windres", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--description", required=True)
+    parser.add_argument("--license", required=True)
     parser.add_argument("exe")
     options = parser.parse_args(argv)
 
@@ -117,7 +126,8 @@ def main(argv):
     found = resources(script)
     problems = []
     if ("1", "VERSIONINFO") in found:
-        problems += check_version(found[("1", "VERSIONINFO")], options.version, options.description)
+        problems += check_version(found[("1", "VERSIONINFO")], options.version, options.description,
+                                  copyright_line(options.license))
     else:
         problems.append("no version resource (1 VERSIONINFO)")
     if ("1", "24") in found:
