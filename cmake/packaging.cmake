@@ -92,6 +92,10 @@ endif()
 set(ONETWO_ARCHIVE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 set(CPACK_PACKAGE_FILE_NAME ${ONETWO_ARCHIVE_NAME})
 set(CPACK_STRIP_FILES ON)
+# Entries owned by root, whoever packs them. CPack before 4.3 ignores this
+# and records the builder instead, so make releases as root there.
+set(CPACK_ARCHIVE_UID 0)
+set(CPACK_ARCHIVE_GID 0)
 # An archive made component by component lists its files sorted, not in the
 # order the file system happens to give; one archive holds them all.
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
