@@ -34,6 +34,16 @@ else()
     install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
 endif()
 
+# The copyright holder and the terms, from LICENSE: for Debian's copyright
+# file and the Windows exe's version resource.
+file(READ LICENSE license_text)
+if(NOT license_text MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(Permission is hereby granted.*)$")
+    message(FATAL_ERROR "LICENSE: no copyright line followed by the MIT terms")
+endif()
+set(ONETWO_COPYRIGHT "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" ONETWO_LICENSE_TERMS)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
+
 # The release date as seconds since 1970 (UTC midnight), the time stamp that
 # packages give their files when the builder sets no SOURCE_DATE_EPOCH.
 if(NOT ONETWO_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
@@ -131,14 +141,8 @@ if(DPKG_EXECUTABLE AND GZIP_EXECUTABLE)
 
     # Debian's copyright file in its machine-readable form, holding the text
     # of LICENSE; the changelog that every Debian package carries.
-    file(READ LICENSE license_text)
-    if(NOT license_text MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(Permission is hereby granted.*)$")
-        message(FATAL_ERROR "LICENSE: no copyright line followed by the MIT terms")
-    endif()
-    set(ONETWO_COPYRIGHT "${CMAKE_MATCH_1}")
-    string(STRIP "${CMAKE_MATCH_2}" license_text)
     # A field's continuation lines start with a space; an empty one is " .".
-    string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+    string(REGEX REPLACE "\n\n" "\n.\n" license_text "${ONETWO_LICENSE_TERMS}")
     string(REGEX REPLACE "\n" "\n " ONETWO_LICENSE_TEXT " ${license_text}")
     configure_file(packaging/copyright.in debian/copyright @ONLY)
     configure_file(packaging/changelog.Debian.in debian/changelog.Debian @ONLY)
@@ -171,9 +175,9 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
     message(STATUS "dpkg or gzip not found: no Debian package")
 endif()
 
-# Runs after the Debian package's member modes are fixed, so its sum is of
-# the final file.
-include(cmake/checksums.cmake)
+# SHA256SUMS beside the packages, for `sha256sum -c`: after the Debian
+# package's member modes are fixed, so its sum is of the final file.
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/write-checksums.cmake)
 include(CPack)
 
 # The source release: the files that git tracks, as they are in the work
@@ -181,17 +185,21 @@ include(CPack)
 # checkout knows which files those are.
 set(ONETWO_SOURCE_RELEASE ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
 if(EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    # The command that makes it, given -D OUTPUT=... before it; the release
+    # checks make one of their own with it.
+    set(ONETWO_SOURCE_RELEASE_COMMAND ${CMAKE_COMMAND}
+        -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+        -D TOP_DIRECTORY=${PROJECT_NAME}-${PROJECT_VERSION}
+        -D EPOCH=${ONETWO_RELEASE_EPOCH})
+    set(ONETWO_SOURCE_RELEASE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/source-release.cmake)
     add_custom_target(source-release
-        COMMAND ${CMAKE_COMMAND}
-            -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
-            -D TOP_DIRECTORY=${PROJECT_NAME}-${PROJECT_VERSION}
-            -D EPOCH=${ONETWO_RELEASE_EPOCH}
+        COMMAND ${ONETWO_SOURCE_RELEASE_COMMAND}
             -D OUTPUT=${PROJECT_BINARY_DIR}/${ONETWO_SOURCE_RELEASE}
-            -P ${PROJECT_SOURCE_DIR}/packaging/source-release.cmake
+            -P ${ONETWO_SOURCE_RELEASE_SCRIPT}
         COMMAND ${CMAKE_COMMAND}
             -D DIRECTORY=${PROJECT_BINARY_DIR}
             -D PACKAGES=${PROJECT_BINARY_DIR}/${ONETWO_SOURCE_RELEASE}
-            -P ${PROJECT_SOURCE_DIR}/cmake/write-checksums.cmake
+            -P ${PROJECT_SOURCE_DIR}/packaging/write-checksums.cmake
         COMMENT "Making the source release ${ONETWO_SOURCE_RELEASE}"
         VERBATIM)
 endif()

@@ -102,12 +102,8 @@ endif()
 if(TARGET source-release)
     set(source_release ${check_dir}/source/${ONETWO_SOURCE_RELEASE})
     add_test(NAME source-release-make
-        COMMAND ${CMAKE_COMMAND}
-            -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
-            -D TOP_DIRECTORY=${PROJECT_NAME}-${PROJECT_VERSION}
-            -D EPOCH=${ONETWO_RELEASE_EPOCH}
-            -D OUTPUT=${source_release}
-            -P ${PROJECT_SOURCE_DIR}/packaging/source-release.cmake)
+        COMMAND ${ONETWO_SOURCE_RELEASE_COMMAND} -D OUTPUT=${source_release}
+            -P ${ONETWO_SOURCE_RELEASE_SCRIPT})
     set_tests_properties(source-release-make PROPERTIES FIXTURES_SETUP source-release)
 
     add_test(NAME distcheck

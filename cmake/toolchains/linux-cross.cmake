@@ -27,16 +27,14 @@ endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ONETWO_TARGET_TRIPLET)
 
 # Debian's package is named after the triplet: g++-aarch64-linux-gnu.
+# CMake takes strip and objcopy from the compiler's prefix, as for MinGW-w64.
 find_program(ONETWO_CROSS_CXX ${ONETWO_TARGET_TRIPLET}-g++)
-find_program(ONETWO_CROSS_STRIP ${ONETWO_TARGET_TRIPLET}-strip)
-if(NOT ONETWO_CROSS_CXX OR NOT ONETWO_CROSS_STRIP)
+if(NOT ONETWO_CROSS_CXX)
     message(FATAL_ERROR
-        "The ${CMAKE_SYSTEM_PROCESSOR} build needs the cross compiler and its binutils "
+        "The ${CMAKE_SYSTEM_PROCESSOR} build needs the cross compiler "
         "(Debian: g++-${ONETWO_TARGET_TRIPLET})")
 endif()
 set(CMAKE_CXX_COMPILER ${ONETWO_CROSS_CXX})
-# A host strip would not read the target's binary.
-set(CMAKE_STRIP ${ONETWO_CROSS_STRIP} CACHE FILEPATH "The target's strip")
 
 # The target's library root (/usr/aarch64-linux-gnu) is the parent of the
 # directory that holds the compiler's C library.

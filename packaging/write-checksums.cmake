@@ -5,7 +5,6 @@
 # CPack runs this before it copies the packages there, so the sums are of its
 # own files, which the copies are byte for byte. Each generator of a cpack
 # run calls this in turn: the lines of other packages still there are kept.
-
 #
 # Run as a script, it adds the files that are not CPack's, such as the source
 # release:  cmake -D DIRECTORY=... -D PACKAGES=file;... -P write-checksums.cmake
