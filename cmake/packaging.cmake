@@ -1,9 +1,8 @@
-# Install rules and the packages made from them: the relocatable archive
-# (Linux tar.gz, Windows zip), the Debian package and the source release.
-# Every one of them must come out bit for bit the same from the same sources,
-# wherever and whenever it is built. CPack's archives record the owner of
-# the files it packs, the builder: release builds are made as root, and
-# the checks refuse an archive whose files another user owns.
+# Install rules and the files a release ships: the relocatable archive (a
+# Linux tar.gz, a Windows zip), the Debian package, the source release and
+# SHA256SUMS, all made by the `dist` target in the build tree. Every one of
+# them must come out bit for bit the same from the same sources, wherever,
+# whenever and by whomever it is built.
 
 # Directories get fixed modes, not whatever the builder's umask leaves.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -11,13 +10,21 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
+set(CPACK_PACKAGE_VENDOR "The onetwo authors")
+set(CPACK_PACKAGE_CONTACT "The onetwo authors <onetwo@example.org>")
+# This version's day and the Debian changelog, from NEWS.md.
+include(${CMAKE_CURRENT_LIST_DIR}/release-notes.cmake)
+
+# The manual page states the version and the release date.
+configure_file(doc/onetwo.1.in onetwo.1 @ONLY)
+
 # The plain install and the archives. The Debian package takes the program
 # alone from here: it carries the license as its copyright file and the
 # manual page compressed, below.
 if(WIN32)
-    # A Windows zip keeps the exe, the README and the license side by side.
+    # A Windows zip keeps the exe and its documents side by side.
     install(TARGETS onetwo RUNTIME DESTINATION . COMPONENT program)
-    install(FILES README.md LICENSE DESTINATION . COMPONENT documents)
+    install(FILES README.md NEWS.md LICENSE DESTINATION . COMPONENT documents)
 else()
     install(TARGETS onetwo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
     # Stripping leaves the compilers' version strings in .comment, which the
@@ -31,7 +38,7 @@ else()
     endif()
     install(FILES ${PROJECT_BINARY_DIR}/onetwo.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT documents)
-    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
+    install(FILES LICENSE NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
 endif()
 
 # The copyright holder and the terms, from LICENSE: for Debian's copyright
@@ -44,42 +51,6 @@ set(ONETWO_COPYRIGHT "${CMAKE_MATCH_1}")
 string(STRIP "${CMAKE_MATCH_2}" ONETWO_LICENSE_TERMS)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 
-# The release date as seconds since 1970 (UTC midnight), the time stamp that
-# packages give their files when the builder sets no SOURCE_DATE_EPOCH.
-if(NOT ONETWO_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
-    message(FATAL_ERROR "ONETWO_RELEASE_DATE must be YYYY-MM-DD, not '${ONETWO_RELEASE_DATE}'")
-endif()
-# Days from 1970-01-01 in the proleptic Gregorian calendar, counting years
-# from March so that the leap day comes last.
-math(EXPR year "${CMAKE_MATCH_1}")
-math(EXPR month "${CMAKE_MATCH_2}")
-math(EXPR day "${CMAKE_MATCH_3}")
-if(month LESS_EQUAL 2)
-    math(EXPR year "${year} - 1")
-    math(EXPR month "${month} + 9")
-else()
-    math(EXPR month "${month} - 3")
-endif()
-math(EXPR days "365 * ${year} + ${year} / 4 - ${year} / 100 + ${year} / 400
-                + (153 * ${month} + 2) / 5 + ${day} - 1 - 719468")
-math(EXPR ONETWO_RELEASE_EPOCH "${days} * 86400")
-# string(TIMESTAMP) formats the time in SOURCE_DATE_EPOCH: it proves the sum
-# above and spells the date as Debian's changelog wants it.
-set(caller_epoch "$ENV{SOURCE_DATE_EPOCH}")
-set(ENV{SOURCE_DATE_EPOCH} ${ONETWO_RELEASE_EPOCH})
-string(TIMESTAMP release_date_back "%Y-%m-%d" UTC)
-string(TIMESTAMP ONETWO_RELEASE_DATE_RFC2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
-if(caller_epoch STREQUAL "")
-    unset(ENV{SOURCE_DATE_EPOCH})
-else()
-    set(ENV{SOURCE_DATE_EPOCH} "${caller_epoch}")
-endif()
-if(NOT release_date_back STREQUAL ONETWO_RELEASE_DATE)
-    message(FATAL_ERROR "ONETWO_RELEASE_DATE ${ONETWO_RELEASE_DATE} is no day of the calendar")
-endif()
-
-set(CPACK_PACKAGE_VENDOR "The onetwo authors")
-set(CPACK_PACKAGE_CONTACT "The onetwo authors <onetwo@example.org>")
 # Lines of a Debian description hold at most 80 characters.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "onetwo writes the line 1 and then the line 2 to standard output and exits."
@@ -96,14 +67,20 @@ if(WIN32)
     else()
         set(CPACK_SYSTEM_NAME Windows-x64)
     endif()
+    set(ONETWO_ARCHIVE_GENERATOR ZIP)
+    set(archive_extension zip)
 else()
     set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+    set(ONETWO_ARCHIVE_GENERATOR TGZ)
+    set(archive_extension tar.gz)
 endif()
 set(ONETWO_ARCHIVE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
+set(ONETWO_ARCHIVE ${ONETWO_ARCHIVE_NAME}.${archive_extension})
 set(CPACK_PACKAGE_FILE_NAME ${ONETWO_ARCHIVE_NAME})
 set(CPACK_STRIP_FILES ON)
-# Entries owned by root, whoever packs them. CPack before 4.3 ignores this
-# and records the builder instead, so make releases as root there.
+# Entries owned by root, whoever packs them. CPack honours this from 4.3 on;
+# before that it records the builder, so dist packs the archive under
+# fakeroot, to which every file belongs to root.
 set(CPACK_ARCHIVE_UID 0)
 set(CPACK_ARCHIVE_GID 0)
 # An archive made component by component lists its files sorted, not in the
@@ -128,9 +105,8 @@ if(DPKG_EXECUTABLE AND GZIP_EXECUTABLE)
         OUTPUT_STRIP_TRAILING_WHITESPACE
         COMMAND_ERROR_IS_FATAL ANY)
     set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-    set(ONETWO_DEBIAN_VERSION ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
     set(CPACK_DEBIAN_FILE_NAME
-        ${PROJECT_NAME}_${ONETWO_DEBIAN_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
+        ${PROJECT_NAME}_${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     # Control files with the modes Debian's policy gives them, and the
@@ -140,23 +116,33 @@ if(DPKG_EXECUTABLE AND GZIP_EXECUTABLE)
     set(CPACK_ONETWO_DEBIAN_COMPONENTS program debian)
 
     # Debian's copyright file in its machine-readable form, holding the text
-    # of LICENSE; the changelog that every Debian package carries.
-    # A field's continuation lines start with a space; an empty one is " .".
+    # of LICENSE; the changelog that every Debian package carries, made from
+    # NEWS.md. A field's continuation lines start with a space; an empty one
+    # is " .".
     string(REGEX REPLACE "\n\n" "\n.\n" license_text "${ONETWO_LICENSE_TERMS}")
     string(REGEX REPLACE "\n" "\n " ONETWO_LICENSE_TEXT " ${license_text}")
-    configure_file(packaging/copyright.in debian/copyright @ONLY)
-    configure_file(packaging/changelog.Debian.in debian/changelog.Debian @ONLY)
+    set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+    configure_file(packaging/copyright.in ${debian_dir}/copyright @ONLY)
+    # Written only when it changes, so that its compressed copy is not made
+    # again at every configure.
+    set(changelog ${debian_dir}/changelog.Debian)
+    set(old_changelog "")
+    if(EXISTS ${changelog})
+        file(READ ${changelog} old_changelog)
+    endif()
+    if(NOT old_changelog STREQUAL ONETWO_DEBIAN_CHANGELOG)
+        file(WRITE ${changelog} "${ONETWO_DEBIAN_CHANGELOG}")
+    endif()
 
     # Debian wants both compressed as hard as gzip can, and gzip -n puts no
     # name or time in the header.
-    set(debian_dir ${PROJECT_BINARY_DIR}/debian)
     foreach(file IN ITEMS ${PROJECT_BINARY_DIR}/onetwo.1 ${debian_dir}/changelog.Debian)
         add_custom_command(OUTPUT ${file}.gz
             COMMAND sh -c "\"$0\" -n -9 -c \"$1\" >\"$1.gz\"" ${GZIP_EXECUTABLE} ${file}
             DEPENDS ${file}
             VERBATIM)
     endforeach()
-    add_custom_target(debian-files ALL
+    add_custom_target(debian-files
         DEPENDS ${PROJECT_BINARY_DIR}/onetwo.1.gz ${debian_dir}/changelog.Debian.gz)
 
     # Only in the Debian package: EXCLUDE_FROM_ALL keeps these out of a plain
@@ -175,31 +161,61 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
     message(STATUS "dpkg or gzip not found: no Debian package")
 endif()
 
-# SHA256SUMS beside the packages, for `sha256sum -c`: after the Debian
-# package's member modes are fixed, so its sum is of the final file.
-list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/write-checksums.cmake)
 include(CPack)
+# CPack also writes a configuration for a source package of its own, which
+# would pack whatever lies in the tree, build trees included, and offers it
+# as a package_source target. The source release below is the only one: a
+# target is made only where the file exists.
+file(REMOVE ${CPACK_SOURCE_OUTPUT_CONFIG_FILE})
 
 # The source release: the files that git tracks, as they are in the work
-# tree, so that it holds exactly what this build was made from. Only a git
-# checkout knows which files those are.
+# tree, so that it holds exactly what this build was made from; in an
+# unpacked source release, the files its MANIFEST lists. Shipped beside the
+# native Linux build.
 set(ONETWO_SOURCE_RELEASE ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
-if(EXISTS ${PROJECT_SOURCE_DIR}/.git)
-    # The command that makes it, given -D OUTPUT=... before it; the release
-    # checks make one of their own with it.
-    set(ONETWO_SOURCE_RELEASE_COMMAND ${CMAKE_COMMAND}
-        -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
-        -D TOP_DIRECTORY=${PROJECT_NAME}-${PROJECT_VERSION}
-        -D EPOCH=${ONETWO_RELEASE_EPOCH})
-    set(ONETWO_SOURCE_RELEASE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/source-release.cmake)
-    add_custom_target(source-release
-        COMMAND ${ONETWO_SOURCE_RELEASE_COMMAND}
-            -D OUTPUT=${PROJECT_BINARY_DIR}/${ONETWO_SOURCE_RELEASE}
-            -P ${ONETWO_SOURCE_RELEASE_SCRIPT}
-        COMMAND ${CMAKE_COMMAND}
-            -D DIRECTORY=${PROJECT_BINARY_DIR}
-            -D PACKAGES=${PROJECT_BINARY_DIR}/${ONETWO_SOURCE_RELEASE}
-            -P ${PROJECT_SOURCE_DIR}/packaging/write-checksums.cmake
-        COMMENT "Making the source release ${ONETWO_SOURCE_RELEASE}"
-        VERBATIM)
+# The command that makes it, given -D OUTPUT=... before -P; the release
+# checks make one of their own with it.
+set(ONETWO_SOURCE_RELEASE_COMMAND ${CMAKE_COMMAND}
+    -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+    -D TOP_DIRECTORY=${PROJECT_NAME}-${PROJECT_VERSION}
+    -D EPOCH=${ONETWO_RELEASE_EPOCH})
+set(ONETWO_SOURCE_RELEASE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/source-release.cmake)
+
+# dist: every file this build ships, made afresh, then SHA256SUMS of exactly
+# those. Names are kept relative to the build tree.
+set(ONETWO_DIST_FILES ${ONETWO_ARCHIVE})
+set(cpack ${CMAKE_CPACK_COMMAND} -C $<CONFIG> -B ${PROJECT_BINARY_DIR}
+    --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
+set(cpack_archive ${cpack} -G ${ONETWO_ARCHIVE_GENERATOR})
+if(CMAKE_VERSION VERSION_LESS 4.3 AND NOT CMAKE_HOST_WIN32)
+    find_program(FAKEROOT_EXECUTABLE fakeroot)
+    if(FAKEROOT_EXECUTABLE)
+        list(PREPEND cpack_archive ${FAKEROOT_EXECUTABLE} --)
+    else()
+        set(cpack_archive ${CMAKE_COMMAND} -E echo
+            "dist: the archive needs fakeroot with CMake before 4.3, or it would name you as the owner of its files (Debian: fakeroot)"
+            COMMAND ${CMAKE_COMMAND} -E false)
+    endif()
+endif()
+set(dist_commands COMMAND ${cpack_archive})
+if(CPACK_DEBIAN_FILE_NAME)
+    list(APPEND ONETWO_DIST_FILES ${CPACK_DEBIAN_FILE_NAME})
+    list(APPEND dist_commands COMMAND ${cpack} -G DEB)
+endif()
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+    list(APPEND ONETWO_DIST_FILES ${ONETWO_SOURCE_RELEASE})
+    list(APPEND dist_commands COMMAND ${ONETWO_SOURCE_RELEASE_COMMAND}
+        -D OUTPUT=${PROJECT_BINARY_DIR}/${ONETWO_SOURCE_RELEASE} -P ${ONETWO_SOURCE_RELEASE_SCRIPT})
+endif()
+list(JOIN ONETWO_DIST_FILES "," dist_files_argument)
+list(JOIN ONETWO_DIST_FILES ", " dist_files_text)
+add_custom_target(dist
+    ${dist_commands}
+    COMMAND ${CMAKE_COMMAND} -D DIRECTORY=${PROJECT_BINARY_DIR} -D FILES=${dist_files_argument}
+        -P ${PROJECT_SOURCE_DIR}/packaging/write-checksums.cmake
+    COMMENT "Making the release files: ${dist_files_text} and SHA256SUMS"
+    VERBATIM)
+add_dependencies(dist onetwo)
+if(TARGET debian-files)
+    add_dependencies(dist debian-files)
 endif()

@@ -3,12 +3,18 @@
 #     cmake -D SOURCE_DIR=... -D TOP_DIRECTORY=onetwo-X.Y.Z -D EPOCH=SECONDS
 #           -D OUTPUT=.../onetwo-X.Y.Z.tar.gz -P source-release.cmake
 #
-# It holds the files that git tracks, with their content in the work tree:
-# exactly the sources that a build in this tree was made from, uncommitted
-# edits included, and nothing git does not track (no .git, no build tree).
+# In a git checkout it holds the files that git tracks, with their content in
+# the work tree: exactly the sources that a build in this tree was made from,
+# uncommitted edits included, and nothing git does not track (no .git, no
+# build tree). It also holds MANIFEST, which lists them with their modes, so
+# that the same release can be made again in the unpacked source release,
+# which has no git: there the files come from MANIFEST, and the result is
+# the same file bit for bit. A file added to an unpacked release goes in
+# only once MANIFEST names it.
+#
 # The tar.gz depends on nothing else: names sorted, owner root, modes 0644
-# or 0755 from git's executable bit, every time EPOCH (SOURCE_DATE_EPOCH
-# instead where the builder sets it), and no time in the gzip header.
+# or 0755, every time EPOCH (SOURCE_DATE_EPOCH instead where the builder sets
+# it), and no time in the gzip header.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(variable IN ITEMS SOURCE_DIR TOP_DIRECTORY EPOCH OUTPUT)
@@ -20,11 +26,10 @@ if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
     set(EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 endif()
 
-find_program(GIT_EXECUTABLE git)
 find_program(TAR_EXECUTABLE tar)
 find_program(GZIP_EXECUTABLE gzip)
-if(NOT GIT_EXECUTABLE OR NOT TAR_EXECUTABLE OR NOT GZIP_EXECUTABLE)
-    message(FATAL_ERROR "The source release needs git, GNU tar and gzip")
+if(NOT TAR_EXECUTABLE OR NOT GZIP_EXECUTABLE)
+    message(FATAL_ERROR "The source release needs GNU tar and gzip")
 endif()
 execute_process(COMMAND ${TAR_EXECUTABLE} --version
     OUTPUT_VARIABLE tar_version COMMAND_ERROR_IS_FATAL ANY)
@@ -32,59 +37,97 @@ if(NOT tar_version MATCHES "GNU tar")
     message(FATAL_ERROR "The source release needs GNU tar, for its --sort and --owner")
 endif()
 
-# core.quotePath=false quotes only names with control characters, quotes or
-# backslashes, which are refused below.
-execute_process(
-    COMMAND ${GIT_EXECUTABLE} -c core.quotePath=false ls-files --stage
-    WORKING_DIRECTORY ${SOURCE_DIR}
-    OUTPUT_VARIABLE index
-    OUTPUT_STRIP_TRAILING_WHITESPACE
-    COMMAND_ERROR_IS_FATAL ANY)
-if(index STREQUAL "")
-    message(FATAL_ERROR "git tracks no file in ${SOURCE_DIR}")
+# Entries "MODE PATH", one a line: 644 or 755 and the path from the top.
+if(EXISTS ${SOURCE_DIR}/.git)
+    find_program(GIT_EXECUTABLE git)
+    if(NOT GIT_EXECUTABLE)
+        message(FATAL_ERROR "The source release of a git checkout needs git")
+    endif()
+    # core.quotePath=false quotes only names with control characters, quotes
+    # or backslashes, which are refused below.
+    execute_process(
+        COMMAND ${GIT_EXECUTABLE} -c core.quotePath=false ls-files --stage
+        WORKING_DIRECTORY ${SOURCE_DIR}
+        OUTPUT_VARIABLE index
+        OUTPUT_STRIP_TRAILING_WHITESPACE
+        COMMAND_ERROR_IS_FATAL ANY)
+    # A CMake list cannot hold these characters.
+    if(index MATCHES "[];[]")
+        message(FATAL_ERROR "Cannot ship a file whose name holds ';', '[' or ']'")
+    endif()
+    string(REPLACE "\n" ";" index "${index}")
+    set(entries "")
+    foreach(line IN LISTS index)
+        if(NOT line MATCHES "^([0-7]+) [0-9a-f]+ ([0-3])\t(.+)$")
+            message(FATAL_ERROR "Cannot ship a file named like this: ${line}")
+        endif()
+        set(git_mode ${CMAKE_MATCH_1})
+        set(merge_stage ${CMAKE_MATCH_2})
+        set(path ${CMAKE_MATCH_3})
+        if(path MATCHES "^\"")
+            message(FATAL_ERROR "Cannot ship a file named like this: ${path}")
+        endif()
+        if(NOT merge_stage EQUAL 0)
+            message(FATAL_ERROR "${path} has an unresolved merge conflict")
+        endif()
+        if(path STREQUAL "MANIFEST")
+            message(FATAL_ERROR "MANIFEST is made by the source release: git must not track it")
+        endif()
+        if(git_mode STREQUAL "100755")
+            set(mode 755)
+        elseif(git_mode STREQUAL "100644")
+            set(mode 644)
+        else()
+            message(FATAL_ERROR "${path}: only plain files can be shipped (git mode ${git_mode})")
+        endif()
+        # A tracked file deleted in the work tree did not go into this build.
+        if(EXISTS ${SOURCE_DIR}/${path})
+            list(APPEND entries "${mode} ${path}")
+        endif()
+    endforeach()
+elseif(EXISTS ${SOURCE_DIR}/MANIFEST)
+    file(STRINGS ${SOURCE_DIR}/MANIFEST entries)
+    foreach(entry IN LISTS entries)
+        if(NOT entry MATCHES "^(644|755) ([^/].*)$")
+            message(FATAL_ERROR "MANIFEST: not 'MODE PATH': ${entry}")
+        endif()
+        if(NOT EXISTS ${SOURCE_DIR}/${CMAKE_MATCH_2})
+            message(FATAL_ERROR "MANIFEST names ${CMAKE_MATCH_2}, which is not in ${SOURCE_DIR}")
+        endif()
+    endforeach()
+else()
+    message(FATAL_ERROR
+        "${SOURCE_DIR} is neither a git checkout nor an unpacked source release (no MANIFEST): "
+        "no list of its source files to release")
 endif()
-
-# A CMake list cannot hold these characters.
-if(index MATCHES "[];[]")
-    message(FATAL_ERROR "Cannot ship a file whose name holds ';', '[' or ']'")
+if(NOT entries)
+    message(FATAL_ERROR "No file to release in ${SOURCE_DIR}")
 endif()
 
 get_filename_component(output_dir ${OUTPUT} DIRECTORY)
 set(stage ${OUTPUT}.stage)
+set(top ${stage}/${TOP_DIRECTORY})
 file(REMOVE_RECURSE ${stage})
-string(REPLACE "\n" ";" entries "${index}")
-set(count 0)
+set(manifest "")
 foreach(entry IN LISTS entries)
-    if(NOT entry MATCHES "^([0-7]+) [0-9a-f]+ ([0-3])\t(.+)$")
-        message(FATAL_ERROR "Cannot ship a file named like this: ${entry}")
-    endif()
+    string(REGEX MATCH "^(...) (.*)$" entry "${entry}")
     set(mode ${CMAKE_MATCH_1})
-    set(stage_number ${CMAKE_MATCH_2})
-    set(path ${CMAKE_MATCH_3})
-    if(path MATCHES "^\"")
-        message(FATAL_ERROR "Cannot ship a file named like this: ${path}")
-    endif()
-    if(NOT stage_number EQUAL 0)
-        message(FATAL_ERROR "${path} has an unresolved merge conflict")
-    endif()
-    if(mode STREQUAL "100755")
+    set(path ${CMAKE_MATCH_2})
+    if(mode STREQUAL "755")
         set(permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                         WORLD_READ WORLD_EXECUTE)
-    elseif(mode STREQUAL "100644")
-        set(permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     else()
-        message(FATAL_ERROR "${path}: only plain files can be shipped (git mode ${mode})")
+        set(permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     endif()
-    # A tracked file deleted in the work tree did not go into this build.
-    if(NOT EXISTS ${SOURCE_DIR}/${path})
-        continue()
-    endif()
-    get_filename_component(directory ${stage}/${TOP_DIRECTORY}/${path} DIRECTORY)
+    get_filename_component(directory ${top}/${path} DIRECTORY)
     file(MAKE_DIRECTORY ${directory})
-    file(COPY_FILE ${SOURCE_DIR}/${path} ${stage}/${TOP_DIRECTORY}/${path})
-    file(CHMOD ${stage}/${TOP_DIRECTORY}/${path} PERMISSIONS ${permissions})
-    math(EXPR count "${count} + 1")
+    file(COPY_FILE ${SOURCE_DIR}/${path} ${top}/${path})
+    file(CHMOD ${top}/${path} PERMISSIONS ${permissions})
+    string(APPEND manifest "${entry}\n")
 endforeach()
+file(WRITE ${top}/MANIFEST "${manifest}")
+file(CHMOD ${top}/MANIFEST PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+list(LENGTH entries count)
 
 # --mode gives the directories 0755 and takes the group and world write bits
 # that the builder's umask may have left on files.
@@ -99,4 +142,4 @@ execute_process(
     COMMAND_ERROR_IS_FATAL ANY)
 file(RENAME ${OUTPUT}.new ${OUTPUT})
 file(REMOVE_RECURSE ${stage})
-message(STATUS "${OUTPUT}: ${count} files under ${TOP_DIRECTORY}/")
+message(STATUS "${OUTPUT}: ${count} files and MANIFEST under ${TOP_DIRECTORY}/")
