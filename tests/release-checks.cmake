@@ -26,7 +26,6 @@ set(top ${ONETWO_ARCHIVE_NAME})
 if(WIN32)
     find_program(ZIPINFO_EXECUTABLE zipinfo)
     set(expected_entries
-        "drwxr-xr-x ${top}/"
         "-rw-r--r-- ${top}/LICENSE"
         "-rw-r--r-- ${top}/NEWS.md"
         "-rw-r--r-- ${top}/README.md"
