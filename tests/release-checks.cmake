@@ -114,6 +114,16 @@ else()
     onetwo_missing(reproducible reprotest reprotest)
 endif()
 
+# A new version reaches every file that ships, and the manual page, the
+# Debian changelog and the exe inside them.
+add_test(NAME version-bump
+    COMMAND ${checks}/version-bump ${source_release} ${check_dir}/version-bump ${preset}
+            ${ONETWO_EXE_CHECK})
+set_tests_properties(version-bump PROPERTIES TIMEOUT 300)
+if(NOT ships_source_release)
+    set_tests_properties(version-bump PROPERTIES FIXTURES_REQUIRED source-release)
+endif()
+
 # Formatting, by .clang-format: the C++ sources that the source release
 # holds, listed by git or by its MANIFEST.
 if(ships_source_release)
