@@ -1,0 +1,25 @@
+# The linters of what is not C++, registered by the lint preset (ONETWO_LINT),
+# which lints the C++ as it builds: shellcheck on the shell scripts, pyflakes
+# on the Python, codespell (.codespellrc) on every file. tests/lint finds each
+# linter's files. A missing linter fails its test with the Debian package to
+# install (tools/install-deps test installs them all).
+
+if(CMAKE_HOST_WIN32)
+    message(STATUS "The linters need a POSIX host; none registered")
+    return()
+endif()
+
+function(onetwo_lint test kind program package)
+    string(TOUPPER ${test}_EXECUTABLE variable)
+    find_program(${variable} ${program})
+    if(${variable})
+        add_test(NAME ${test} COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lint ${kind} ${${variable}})
+    else()
+        add_test(NAME ${test}
+            COMMAND sh -c "echo \"${test}: $0 not found (Debian: $1)\" >&2; exit 1" ${program} ${package})
+    endif()
+endfunction()
+
+onetwo_lint(shellcheck shell shellcheck shellcheck)
+onetwo_lint(pyflakes python pyflakes3 pyflakes3)
+onetwo_lint(codespell text codespell codespell)
