@@ -1,6 +1,7 @@
 # The linters of what is not C++, registered by the lint preset (ONETWO_LINT),
 # which lints the C++ as it builds: shellcheck on the shell scripts, pyflakes
-# on the Python, codespell (.codespellrc) on every file. tests/lint finds each
+# on the Python, codespell (.codespellrc) on every file, clang-format
+# (.clang-format) on the C++. tests/lint finds each
 # linter's files. A missing linter fails its test with the Debian package to
 # install (tools/install-deps test installs them all).
 
@@ -13,7 +14,8 @@ function(onetwo_lint test kind program package)
     string(TOUPPER ${test}_EXECUTABLE variable)
     find_program(${variable} ${program})
     if(${variable})
-        add_test(NAME ${test} COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lint ${kind} ${${variable}})
+        add_test(NAME ${test}
+            COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lint ${kind} ${${variable}} ${ARGN})
     else()
         add_test(NAME ${test}
             COMMAND sh -c "echo \"${test}: $0 not found (Debian: $1)\" >&2; exit 1" ${program} ${package})
@@ -23,3 +25,4 @@ endfunction()
 onetwo_lint(shellcheck shell shellcheck shellcheck)
 onetwo_lint(pyflakes python pyflakes3 pyflakes3)
 onetwo_lint(codespell text codespell codespell)
+onetwo_lint(format cpp clang-format clang-format --dry-run --Werror)

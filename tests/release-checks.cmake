@@ -123,15 +123,3 @@ set_tests_properties(version-bump PROPERTIES TIMEOUT 300)
 if(NOT ships_source_release)
     set_tests_properties(version-bump PROPERTIES FIXTURES_REQUIRED source-release)
 endif()
-
-# Formatting, by .clang-format: the C++ sources that the source release
-# holds, listed by git or by its MANIFEST.
-if(ships_source_release)
-    find_program(CLANG_FORMAT_EXECUTABLE clang-format)
-    if(CLANG_FORMAT_EXECUTABLE)
-        add_test(NAME format COMMAND ${checks}/format ${CLANG_FORMAT_EXECUTABLE}
-            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-    else()
-        onetwo_missing(format clang-format clang-format)
-    endif()
-endif()
