@@ -1,9 +1,9 @@
-# The linters of what is not C++, registered by the lint preset (ONETWO_LINT),
-# which lints the C++ as it builds: shellcheck on the shell scripts, pyflakes
-# on the Python, codespell (.codespellrc) on every file, clang-format
-# (.clang-format) on the C++. tests/lint finds each
-# linter's files. A missing linter fails its test with the Debian package to
-# install (tools/install-deps test installs them all).
+# The linters that the C++ build itself does not run, registered by the
+# lint preset (ONETWO_LINT), which runs clang-tidy and cppcheck as it builds:
+# shellcheck on the shell scripts, pyflakes on the Python, codespell
+# (.codespellrc) on every file, clang-format (.clang-format) on the C++.
+# tests/lint finds each linter's files. A missing linter fails its test with
+# the Debian package to install (tools/install-deps test installs them all).
 
 if(CMAKE_HOST_WIN32)
     message(STATUS "The linters need a POSIX host; none registered")
