@@ -3,6 +3,7 @@
 
     exe-checks.py resources --version X.Y.Z --description TEXT --license LICENSE
                             EXE [--member NAME]
+    exe-checks.py hardening --machine MACHINE EXE [--member NAME]
 
 EXE is the exe itself or, with --member, a zip that holds it under NAME, so
 the same checks read what ships.
@@ -13,6 +14,9 @@ Windows NT, and its strings in the table that its Translation names; the
 manifest (resource 1 of type RT_MANIFEST, the one Windows reads at start)
 must ask for the caller's rights and name every Windows from Vista on as
 supported; and the exe holds no other resource.
+
+hardening: the header, flags, relocations, sections and imports that
+MACHINES below gives for MACHINE.
 
 Exit status: 0 passed, 1 failed, 2 usage.
 """
@@ -234,6 +238,82 @@ def check_resources(pe, options):
     return problems, f"version {options.version} and the manifest"
 
 
+# --- hardening ---------------------------------------------------------------
+
+
+def dll_characteristic(flag):
+    return lambda pe: getattr(pe.OPTIONAL_HEADER, "IMAGE_DLLCHARACTERISTICS_" + flag)
+
+
+def imported_dlls(pe):
+    """Every DLL the exe names, loaded at start or delayed, in lower case."""
+    entries = (getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])
+               + getattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT", []))
+    return sorted({entry.dll.decode().lower() for entry in entries})
+
+
+def base_relocations(pe):
+    """How many addresses the loader fixes up when it moves the image."""
+    absolute = pefile.RELOCATION_TYPE["IMAGE_REL_BASED_ABSOLUTE"]  # padding, fixes nothing
+    blocks = getattr(pe, "DIRECTORY_ENTRY_BASERELOC", [])
+    return sum(1 for block in blocks for entry in block.entries if entry.type != absolute)
+
+
+def writable_and_executable(pe):
+    return [section.Name.rstrip(b"\0").decode() for section in pe.sections
+            if section.IMAGE_SCN_MEM_WRITE and section.IMAGE_SCN_MEM_EXECUTE]
+
+
+# How each property is read from the exe, and how it is compared: "is" the
+# value itself, "at least" a lower bound.
+PROPERTIES = {
+    "format": ("is", lambda pe: {pefile.OPTIONAL_HEADER_MAGIC_PE: "PE32",
+                                  pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS: "PE32+"}
+               .get(pe.OPTIONAL_HEADER.Magic, hex(pe.OPTIONAL_HEADER.Magic))),
+    "machine": ("is", lambda pe: pefile.MACHINE_TYPE.get(pe.FILE_HEADER.Machine,
+                                                          hex(pe.FILE_HEADER.Machine))),
+    "subsystem": ("is", lambda pe: pefile.SUBSYSTEM_TYPE.get(pe.OPTIONAL_HEADER.Subsystem,
+                                                              pe.OPTIONAL_HEADER.Subsystem)),
+    # ASLR: the loader may move the image, which needs its relocations.
+    "DYNAMIC_BASE": ("is", dll_characteristic("DYNAMIC_BASE")),
+    "relocations stripped": ("is", lambda pe: pe.FILE_HEADER.IMAGE_FILE_RELOCS_STRIPPED),
+    "base relocations": ("at least", base_relocations),
+    # DEP: data pages are not executable, and no section asks to be both.
+    "NX_COMPAT": ("is", dll_characteristic("NX_COMPAT")),
+    "writable and executable sections": ("is", writable_and_executable),
+    "imported DLLs": ("is", imported_dlls),
+}
+
+# What every Windows build must have: ASLR, DEP, and nothing to load beyond
+# what every Windows has (the README names these DLLs).
+COMMON = {
+    "subsystem": "IMAGE_SUBSYSTEM_WINDOWS_CUI",
+    "DYNAMIC_BASE": True,
+    "relocations stripped": False,
+    "base relocations": 1,
+    "NX_COMPAT": True,
+    "writable and executable sections": [],
+    "imported DLLs": ["kernel32.dll", "msvcrt.dll"],
+}
+
+# One row per machine that is built; a property a row leaves out is not checked.
+MACHINES = {
+    "x86": {"format": "PE32", "machine": "IMAGE_FILE_MACHINE_I386", **COMMON},
+}
+
+
+def check_hardening(pe, options):
+    problems = []
+    for name, expected in MACHINES[options.machine].items():
+        comparison, read = PROPERTIES[name]
+        seen = read(pe)
+        if comparison == "is" and seen != expected:
+            problems.append(f"{name}: expected {expected!r}, got {seen!r}")
+        elif comparison == "at least" and seen < expected:
+            problems.append(f"{name}: expected at least {expected!r}, got {seen!r}")
+    return problems, f"the {options.machine} hardening"
+
+
 # --- reading the exe ---------------------------------------------------------
 
 
@@ -257,7 +337,10 @@ def main(argv):
     resources.add_argument("--description", required=True)
     resources.add_argument("--license", required=True)
     resources.set_defaults(check=check_resources)
-    for command in (resources,):
+    hardening = commands.add_parser("hardening", help="the header, flags, sections and imports")
+    hardening.add_argument("--machine", required=True, choices=sorted(MACHINES))
+    hardening.set_defaults(check=check_hardening)
+    for command in (resources, hardening):
         command.add_argument("exe", help="the exe, or the zip that holds it")
         command.add_argument("--member", help="the exe's name inside the zip")
     options = parser.parse_args(argv)
