@@ -50,6 +50,44 @@ else()
     add_test(NAME archive-contents COMMAND ${checks}/archive-contents ${archive} ${expected_entries})
 endif()
 
+# The exe in the zip, read as structured data by pefile: its version
+# resource and manifest, and its hardening. A Python with pefile is looked
+# for on its own, as the first python3 on PATH may lack it.
+if(WIN32)
+    function(onetwo_python_has_pefile result candidate)
+        execute_process(COMMAND ${candidate} -c "import pefile"
+            RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+        if(NOT status EQUAL 0)
+            set(${result} FALSE PARENT_SCOPE)
+        endif()
+    endfunction()
+    find_program(ONETWO_PEFILE_PYTHON NAMES python3
+        VALIDATOR onetwo_python_has_pefile
+        DOC "A Python 3 with pefile, for the checks of the Windows exe")
+    # The machine rows of exe-checks.py are named by pointer size, like the zip.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        set(exe_machine x86)
+    else()
+        set(exe_machine x64)
+    endif()
+    if(ONETWO_PEFILE_PYTHON)
+        set(exe_checks ${ONETWO_PEFILE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/exe-checks.py)
+        set(exe_member --member ${top}/$<TARGET_FILE_NAME:onetwo>)
+        add_test(NAME exe-resources
+            COMMAND ${exe_checks} resources --version ${PROJECT_VERSION}
+                    --description "${PROJECT_DESCRIPTION}"
+                    --license ${PROJECT_SOURCE_DIR}/LICENSE ${exe_member} ${archive})
+        add_test(NAME exe-hardening
+            COMMAND ${exe_checks} hardening --machine ${exe_machine} ${exe_member} ${archive})
+        # What version-bump runs on the zip of another version.
+        set(ONETWO_EXE_CHECK ${exe_checks} resources
+            --description "${PROJECT_DESCRIPTION}" --license ${PROJECT_SOURCE_DIR}/LICENSE)
+    else()
+        onetwo_missing(exe-resources python3 python3-pefile)
+        onetwo_missing(exe-hardening python3 python3-pefile)
+    endif()
+endif()
+
 # The Debian package: lintian finds nothing wrong with it, and dpkg installs
 # and removes it cleanly.
 if(CPACK_DEBIAN_FILE_NAME)
