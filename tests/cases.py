@@ -3,7 +3,8 @@
 
 Each case runs the program once, as a process, under one condition, and checks
 the exact bytes on standard output, that standard error is empty, and the exit
-status.
+status. Where standard error shares the terminal of standard output, the
+terminal must hold the program's output and nothing else.
 
     cases.py --list [--windows]
         print the names of the cases that apply, one a line
@@ -22,6 +23,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed), 2 usage.
 """
 
 import argparse
+import fcntl
 import json
 import os
 import pty
@@ -53,10 +55,12 @@ WRITABLE = ("pipe", "file", "terminal")
 @dataclass(frozen=True)
 class Case:
     args: Sequence[bytes] = ()
-    stdin: str = "empty"  # empty | closed | unread-data
+    # empty | closed | unread-data | terminal (the one on standard output)
+    stdin: str = "empty"
     # pipe | file | terminal | full | closed | read-only | no-reader |
     # hung-up-terminal | no-handle (Windows only: started by the launcher)
     stdout: str = "pipe"
+    stderr: str = "pipe"  # pipe | terminal (the one on standard output)
     sigpipe: str = "default"  # default | ignored
     env: str = "inherited"  # inherited | empty
 
@@ -67,6 +71,9 @@ CASES = {
     "stdout-pipe": Case(),
     "stdout-file": Case(stdout="file"),
     "stdout-terminal": Case(stdout="terminal"),
+    # As a user at a prompt runs it: one terminal for all three, the
+    # program's controlling terminal, and nothing typed.
+    "terminal-at-prompt": Case(stdin="terminal", stdout="terminal", stderr="terminal"),
     "args-empty-string": Case(args=[b""]),
     "args-option-like": Case(args=[b"-n", b"-e", b"--help", b"--version", b"-", b"--", b"/?"]),
     "args-non-ascii": Case(args=[s.encode() for s in ("\u00e9t\u00e9", "\u65e5\u672c", "\U0001f600")]),
@@ -191,6 +198,15 @@ def run(case, command, windows, launcher=None):
                 terminal = None
         if stdout not in (subprocess.PIPE, None):
             parent_ends.append(stdout)
+        stderr = subprocess.PIPE
+        if "terminal" in (case.stdin, case.stderr):
+            if case.stdout != "terminal":
+                raise SystemExit("cases.py: only a terminal on standard output can be shared")
+            stdin = stdout if case.stdin == "terminal" else stdin
+            stderr = stdout if case.stderr == "terminal" else stderr
+        # At a prompt the terminal is the program's controlling terminal, so
+        # /dev/tty is this one too, never the caller's.
+        session = case.stdin == "terminal"
 
         env = None
         if case.env == "empty":
@@ -204,6 +220,8 @@ def run(case, command, windows, launcher=None):
             signal.signal(signal.SIGPIPE, handler)
             for fd in close_in_child:
                 os.close(fd)
+            if session:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
         deadline = time.monotonic() + TIMEOUT_SECONDS
         try:
@@ -211,8 +229,9 @@ def run(case, command, windows, launcher=None):
                 command + list(case.args),
                 stdin=stdin,
                 stdout=stdout,
-                stderr=subprocess.PIPE,
+                stderr=stderr,
                 env=env,
+                start_new_session=session,
                 preexec_fn=in_child,
             )
             if terminal is not None:
@@ -223,9 +242,19 @@ def run(case, command, windows, launcher=None):
             try:
                 out, err = process.communicate(timeout=deadline - time.monotonic())
             except subprocess.TimeoutExpired:
-                process.kill()
+                if session:  # with whatever it started on the terminal
+                    os.killpg(process.pid, signal.SIGKILL)
+                else:
+                    process.kill()
                 process.communicate()
-                raise SystemExit(f"cases.py: the program did not end within {TIMEOUT_SECONDS} s")
+                message = f"cases.py: the program did not end within {TIMEOUT_SECONDS} s"
+                if case.stdin == "terminal":
+                    seen = read_terminal(terminal, time.monotonic() + 2)
+                    if windows:
+                        seen = CONSOLE_CONTROL.sub(b"", seen)
+                    message += ": does it wait for input that is never typed? Its terminal got "
+                    message += f"[{seen.hex(' ')}]" if seen else "nothing"
+                raise SystemExit(message)
             if case.stdout == "file":
                 with open(output_path, "rb") as f:
                     out = f.read()
@@ -255,7 +284,10 @@ def check(case, command, windows, launcher):
     if err:
         problems.append(f"standard error: expected nothing, got {err!r}")
     if case.stdout in WRITABLE and out != expected_output:
-        problems.append(f"standard output: expected [{expected_output.hex(' ')}], got [{out.hex(' ')}]")
+        where = "standard output"
+        if case.stderr == "terminal":
+            where = "the terminal of standard output and error"
+        problems.append(f"{where}: expected [{expected_output.hex(' ')}], got [{out.hex(' ')}]")
     if case.stdin == "unread-data" and unread != UNREAD_INPUT:
         problems.append(f"standard input was read: {unread!r} left of {UNREAD_INPUT!r}")
     return problems
