@@ -90,6 +90,21 @@ if(CPACK_DEBIAN_FILE_NAME)
 else()
     onetwo_missing(deb-make dpkg dpkg)
 endif()
+# The hardening that the README claims, read by readelf from the program in
+# the archive and in the Debian package: a static PIE where the toolchain
+# links one and the build asks for it, a dynamic PIE otherwise.
+if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
+    set(linkage static)
+else()
+    set(linkage dynamic)
+endif()
+add_test(NAME elf-hardening-archive COMMAND ${checks}/elf-hardening ${linkage} ${archive})
+set_tests_properties(elf-hardening-archive PROPERTIES FIXTURES_REQUIRED archive)
+if(TEST deb-make)
+    add_test(NAME elf-hardening-deb COMMAND ${checks}/elf-hardening ${linkage} ${deb})
+    set_tests_properties(elf-hardening-deb PROPERTIES FIXTURES_REQUIRED deb)
+endif()
+
 # cpack runs the build tree's install, which writes its manifests there.
 set_tests_properties(archive-make PROPERTIES RESOURCE_LOCK build-tree-install)
 if(TEST deb-make)
