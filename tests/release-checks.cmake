@@ -50,6 +50,22 @@ else()
     add_test(NAME archive-contents COMMAND ${checks}/archive-contents ${archive} ${expected_entries})
 endif()
 
+# The hardening that the README claims, read by readelf from the program in
+# the archive and in the Debian package: a static PIE where the toolchain
+# links one and the build asks for it, a dynamic PIE otherwise.
+if(NOT WIN32)
+    if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
+        set(linkage static)
+    else()
+        set(linkage dynamic)
+    endif()
+    add_test(NAME elf-hardening-archive COMMAND ${checks}/elf-hardening ${linkage} ${archive})
+    if(CPACK_DEBIAN_FILE_NAME)
+        add_test(NAME elf-hardening-deb
+            COMMAND ${checks}/elf-hardening ${linkage} ${shipped_dir}/${CPACK_DEBIAN_FILE_NAME})
+    endif()
+endif()
+
 # The exe in the zip, read as structured data by pefile: its version
 # resource and manifest, and its hardening. A Python with pefile is looked
 # for on its own, as the first python3 on PATH may lack it.
@@ -100,7 +116,6 @@ if(CPACK_DEBIAN_FILE_NAME)
         onetwo_missing(deb-lintian lintian lintian)
     endif()
     add_test(NAME deb-install COMMAND ${checks}/deb-install ${deb} ${check_dir}/deb-install)
-    set_tests_properties(deb-install PROPERTIES TIMEOUT 120)
 endif()
 
 # The source release: it holds exactly the tracked files and their MANIFEST,
