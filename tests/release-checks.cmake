@@ -44,26 +44,37 @@ else()
         "-rw-r--r-- ${top}/share/man/man1/onetwo.1")
 endif()
 string(JOIN "\n" expected_entries ${expected_entries})
-if(WIN32 AND NOT ZIPINFO_EXECUTABLE)
+if(NOT "archive" IN_LIST ONETWO_DIST)
+    # Nothing to look into.
+elseif(WIN32 AND NOT ZIPINFO_EXECUTABLE)
     onetwo_missing(archive-contents zipinfo unzip)
 else()
     add_test(NAME archive-contents COMMAND ${checks}/archive-contents ${archive} ${expected_entries})
 endif()
 
 # The hardening that the README claims, read by readelf from the program in
-# the archive and in the Debian package: a static PIE where the toolchain
-# links one and the build asks for it, a dynamic PIE otherwise.
+# each Linux package: a static PIE where the toolchain links one and the
+# build asks for it, a dynamic PIE otherwise.
 if(NOT WIN32)
     if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
         set(linkage static)
     else()
         set(linkage dynamic)
     endif()
-    add_test(NAME elf-hardening-archive COMMAND ${checks}/elf-hardening ${linkage} ${archive})
-    if(CPACK_DEBIAN_FILE_NAME)
-        add_test(NAME elf-hardening-deb
-            COMMAND ${checks}/elf-hardening ${linkage} ${shipped_dir}/${CPACK_DEBIAN_FILE_NAME})
+    set(elf_packages "")
+    if("archive" IN_LIST ONETWO_DIST)
+        list(APPEND elf_packages archive ${archive})
     endif()
+    if("deb" IN_LIST ONETWO_DIST)
+        list(APPEND elf_packages deb ${shipped_dir}/${CPACK_DEBIAN_FILE_NAME})
+    endif()
+    if("rpm" IN_LIST ONETWO_DIST)
+        list(APPEND elf_packages rpm ${shipped_dir}/${ONETWO_RPM_FILE_NAME})
+    endif()
+    while(elf_packages)
+        list(POP_FRONT elf_packages kind package)
+        add_test(NAME elf-hardening-${kind} COMMAND ${checks}/elf-hardening ${linkage} ${package})
+    endwhile()
 endif()
 
 # The exe in the zip, read as structured data by pefile: its version
@@ -116,6 +127,23 @@ if(CPACK_DEBIAN_FILE_NAME)
         onetwo_missing(deb-lintian lintian lintian)
     endif()
     add_test(NAME deb-install COMMAND ${checks}/deb-install ${deb} ${check_dir}/deb-install)
+endif()
+
+# The RPM: rpmlint finds nothing wrong with it, and rpm installs it into a
+# new root with a database of its own, runs it there and removes it cleanly.
+if("rpm" IN_LIST ONETWO_DIST)
+    set(rpm ${shipped_dir}/${ONETWO_RPM_FILE_NAME})
+    find_program(RPMLINT_EXECUTABLE rpmlint)
+    if(RPMLINT_EXECUTABLE)
+        add_test(NAME rpm-lint
+            COMMAND ${checks}/rpm-lint ${rpm} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
+                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc)
+        set_tests_properties(rpm-lint PROPERTIES TIMEOUT 300)
+    else()
+        onetwo_missing(rpm-lint rpmlint rpmlint)
+    endif()
+    add_test(NAME rpm-install COMMAND ${checks}/rpm-install ${rpm} ${check_dir}/rpm-install)
+    set_tests_properties(rpm-install PROPERTIES TIMEOUT 120)
 endif()
 
 # The source release: it holds exactly the tracked files and their MANIFEST,
