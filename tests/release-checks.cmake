@@ -14,8 +14,7 @@ if(ONETWO_SOURCE_RELEASE IN_LIST ONETWO_DIST_FILES)
 endif()
 
 function(onetwo_missing test program package)
-    add_test(NAME ${test}
-        COMMAND sh -c "echo \"${test}: $0 not found (Debian: $1)\" >&2; exit 1" ${program} ${package})
+    add_test(NAME ${test} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/missing-tool ${test} ${program} ${package})
 endfunction()
 
 # SHA256SUMS lists exactly this release, and every sum holds.
@@ -145,6 +144,10 @@ if("rpm" IN_LIST ONETWO_DIST)
     add_test(NAME rpm-install COMMAND ${checks}/rpm-install ${rpm} ${check_dir}/rpm-install)
     set_tests_properties(rpm-install PROPERTIES TIMEOUT 120)
 endif()
+
+# CPack offers no source package of its own beside the source release.
+add_test(NAME one-source-release
+    COMMAND ${checks}/one-source-release ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR})
 
 # The source release: it holds exactly the tracked files and their MANIFEST,
 # and a user can build, test, install and uninstall it with a plain CMake,
