@@ -78,7 +78,8 @@ if(WIN32)
                     --description "${PROJECT_DESCRIPTION}"
                     --license ${PROJECT_SOURCE_DIR}/LICENSE ${exe_member} ${archive})
         add_test(NAME exe-hardening
-            COMMAND ${exe_checks} hardening --machine ${exe_machine} ${exe_member} ${archive})
+            COMMAND ${exe_checks} hardening --machine ${exe_machine} --objdump ${CMAKE_OBJDUMP}
+                    ${exe_member} ${archive})
         # What version-bump runs on the zip of another version.
         set(ONETWO_EXE_CHECK ${exe_checks} resources
             --description "${PROJECT_DESCRIPTION}" --license ${PROJECT_SOURCE_DIR}/LICENSE)
