@@ -26,9 +26,9 @@ set(top ${ONETWO_ARCHIVE_NAME})
 if(WIN32)
     find_program(ZIPINFO_EXECUTABLE zipinfo)
     set(expected_entries
-        "-rw-r--r-- ${top}/LICENSE"
-        "-rw-r--r-- ${top}/NEWS.md"
-        "-rw-r--r-- ${top}/README.md"
+        "-rw-r--r-- ${top}/LICENSE.txt"
+        "-rw-r--r-- ${top}/NEWS.txt"
+        "-rw-r--r-- ${top}/README.txt"
         "-rwxr-xr-x ${top}/onetwo.exe")
 else()
     set(expected_entries
@@ -48,6 +48,20 @@ if(WIN32 AND NOT ZIPINFO_EXECUTABLE)
     onetwo_missing(archive-contents zipinfo unzip)
 else()
     add_test(NAME archive-contents COMMAND ${checks}/archive-contents ${archive} ${expected_entries})
+endif()
+
+# The zip's texts: their sources, with CR LF line ends.
+if(WIN32)
+    find_program(UNZIP_EXECUTABLE unzip)
+    if(UNZIP_EXECUTABLE)
+        add_test(NAME zip-texts
+            COMMAND ${checks}/zip-texts ${archive} ${top}
+                    README.txt=${PROJECT_SOURCE_DIR}/packaging/windows-README.txt
+                    LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
+                    NEWS.txt=${PROJECT_SOURCE_DIR}/NEWS.md)
+    else()
+        onetwo_missing(zip-texts unzip unzip)
+    endif()
 endif()
 
 # The exe in the zip, read as structured data by pefile: its version
