@@ -31,9 +31,30 @@ configure_file(doc/onetwo.1.in onetwo.1 @ONLY)
 # alone from here: it carries the license as its copyright file and the
 # manual page compressed, below.
 if(WIN32)
-    # A Windows zip keeps the exe and its documents side by side.
+    # A Windows zip keeps the exe and its documents side by side: a README of
+    # its own for Windows users, the license and the release notes, as texts
+    # that Notepad on any Windows opens and shows right, with a .txt name and
+    # CR LF line ends.
     install(TARGETS onetwo RUNTIME DESTINATION . COMPONENT program)
-    install(FILES README.md NEWS.md LICENSE DESTINATION . COMPONENT documents)
+    set(windows_texts
+        packaging/windows-README.txt README.txt
+        LICENSE LICENSE.txt
+        NEWS.md NEWS.txt)
+    while(windows_texts)
+        list(POP_FRONT windows_texts source name)
+        file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+        string(REPLACE "\r\n" "\n" text "${text}")
+        string(REPLACE "\n" "\r\n" text "${text}")
+        set(old_text "")
+        if(EXISTS ${PROJECT_BINARY_DIR}/windows/${name})
+            file(READ ${PROJECT_BINARY_DIR}/windows/${name} old_text)
+        endif()
+        if(NOT old_text STREQUAL text)
+            file(WRITE ${PROJECT_BINARY_DIR}/windows/${name} "${text}")
+        endif()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+        install(FILES ${PROJECT_BINARY_DIR}/windows/${name} DESTINATION . COMPONENT documents)
+    endwhile()
 else()
     install(TARGETS onetwo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
     # Stripping leaves the compilers' version strings in .comment, which the

@@ -25,9 +25,9 @@ set(top ${ONETWO_ARCHIVE_NAME})
 if(WIN32)
     find_program(ZIPINFO_EXECUTABLE zipinfo)
     set(expected_entries
-        "-rw-r--r-- ${top}/LICENSE"
-        "-rw-r--r-- ${top}/NEWS.md"
-        "-rw-r--r-- ${top}/README.md"
+        "-rw-r--r-- ${top}/LICENSE.txt"
+        "-rw-r--r-- ${top}/NEWS.txt"
+        "-rw-r--r-- ${top}/README.txt"
         "-rwxr-xr-x ${top}/onetwo.exe")
 else()
     set(expected_entries
@@ -76,6 +76,20 @@ if(NOT WIN32)
     endwhile()
 endif()
 
+# The zip's texts: their sources, with CR LF line ends.
+if(WIN32)
+    find_program(UNZIP_EXECUTABLE unzip)
+    if(UNZIP_EXECUTABLE)
+        add_test(NAME zip-texts
+            COMMAND ${checks}/zip-texts ${archive} ${top}
+                    README.txt=${PROJECT_SOURCE_DIR}/packaging/windows-README.txt
+                    LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
+                    NEWS.txt=${PROJECT_SOURCE_DIR}/NEWS.md)
+    else()
+        onetwo_missing(zip-texts unzip unzip)
+    endif()
+endif()
+
 # The exe in the zip, read as structured data by pefile: its version
 # resource and manifest, and its hardening. A Python with pefile is looked
 # for on its own, as the first python3 on PATH may lack it.
@@ -104,7 +118,8 @@ if(WIN32)
                     --description "${PROJECT_DESCRIPTION}"
                     --license ${PROJECT_SOURCE_DIR}/LICENSE ${exe_member} ${archive})
         add_test(NAME exe-hardening
-            COMMAND ${exe_checks} hardening --machine ${exe_machine} ${exe_member} ${archive})
+            COMMAND ${exe_checks} hardening --machine ${exe_machine} --objdump ${CMAKE_OBJDUMP}
+                    ${exe_member} ${archive})
         # What version-bump runs on the zip of another version.
         set(ONETWO_EXE_CHECK ${exe_checks} resources
             --description "${PROJECT_DESCRIPTION}" --license ${PROJECT_SOURCE_DIR}/LICENSE)
