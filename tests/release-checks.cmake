@@ -52,17 +52,21 @@ endif()
 
 # The hardening that the README claims, read by readelf from the program in
 # the archive and in the Debian package: a static PIE where the toolchain
-# links one and the build asks for it, a dynamic PIE otherwise.
+# links one and the build asks for it, a dynamic PIE otherwise, against the
+# C library that configure chose (cmake/release-hardening.cmake).
 if(NOT WIN32)
     if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
         set(linkage static)
     else()
         set(linkage dynamic)
     endif()
-    add_test(NAME elf-hardening-archive COMMAND ${checks}/elf-hardening ${linkage} ${archive})
+    if(NOT ONETWO_C_LIBRARY)
+        set(ONETWO_C_LIBRARY glibc)
+    endif()
+    set(elf_hardening ${checks}/elf-hardening ${linkage} ${ONETWO_C_LIBRARY})
+    add_test(NAME elf-hardening-archive COMMAND ${elf_hardening} ${archive})
     if(CPACK_DEBIAN_FILE_NAME)
-        add_test(NAME elf-hardening-deb
-            COMMAND ${checks}/elf-hardening ${linkage} ${shipped_dir}/${CPACK_DEBIAN_FILE_NAME})
+        add_test(NAME elf-hardening-deb COMMAND ${elf_hardening} ${shipped_dir}/${CPACK_DEBIAN_FILE_NAME})
     endif()
 endif()
 

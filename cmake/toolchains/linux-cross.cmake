@@ -2,7 +2,9 @@
 # compiler, and runs it under qemu's user-mode emulator where that is
 # installed. The machine comes from the GNU target triplet in the cache
 # variable ONETWO_TARGET_TRIPLET (aarch64-linux-gnu, arm-linux-gnueabihf,
-# riscv64-linux-gnu, s390x-linux-gnu, ...), which each preset sets.
+# riscv64-linux-gnu, s390x-linux-gnu, ...), which each preset sets. The
+# program is linked against that machine's musl where it is installed
+# (musl.cmake), and against its glibc otherwise.
 
 set(ONETWO_TARGET_TRIPLET "" CACHE STRING "GNU triplet of the target, such as aarch64-linux-gnu")
 if(NOT ONETWO_TARGET_TRIPLET MATCHES "^([^-]+)-linux-(gnu[a-z]*)$")
@@ -58,3 +60,5 @@ if(ONETWO_QEMU)
 elseif(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     message(STATUS "qemu-${cpu} not found (Debian: qemu-user): the program cannot be run here")
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)
