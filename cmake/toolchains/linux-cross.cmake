@@ -29,7 +29,6 @@ endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ONETWO_TARGET_TRIPLET)
 
 # Debian's package is named after the triplet: g++-aarch64-linux-gnu.
-# CMake takes strip and objcopy from the compiler's prefix, as for MinGW-w64.
 find_program(ONETWO_CROSS_CXX ${ONETWO_TARGET_TRIPLET}-g++)
 if(NOT ONETWO_CROSS_CXX)
     message(FATAL_ERROR
@@ -37,6 +36,11 @@ if(NOT ONETWO_CROSS_CXX)
         "(Debian: g++-${ONETWO_TARGET_TRIPLET})")
 endif()
 set(CMAKE_CXX_COMPILER ${ONETWO_CROSS_CXX})
+# The binutils of the same triplet, for stripping the program. CMake would
+# take them from a g++'s prefix, but not from the gcc that musl.cmake names
+# as the C++ compiler.
+find_program(CMAKE_STRIP ${ONETWO_TARGET_TRIPLET}-strip)
+find_program(CMAKE_OBJCOPY ${ONETWO_TARGET_TRIPLET}-objcopy)
 
 # The target's library root (/usr/aarch64-linux-gnu) is the parent of the
 # directory that holds the compiler's C library.
