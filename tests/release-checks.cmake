@@ -53,12 +53,16 @@ endif()
 
 # The hardening that the README claims, read by readelf from the program in
 # each Linux package: a static PIE where the toolchain links one and the
-# build asks for it, a dynamic PIE otherwise.
+# build asks for it, a dynamic PIE otherwise, against the C library that
+# configure chose (cmake/release-hardening.cmake).
 if(NOT WIN32)
     if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
         set(linkage static)
     else()
         set(linkage dynamic)
+    endif()
+    if(NOT ONETWO_C_LIBRARY)
+        set(ONETWO_C_LIBRARY glibc)
     endif()
     set(elf_packages "")
     if("archive" IN_LIST ONETWO_DIST)
@@ -72,7 +76,8 @@ if(NOT WIN32)
     endif()
     while(elf_packages)
         list(POP_FRONT elf_packages kind package)
-        add_test(NAME elf-hardening-${kind} COMMAND ${checks}/elf-hardening ${linkage} ${package})
+        add_test(NAME elf-hardening-${kind}
+            COMMAND ${checks}/elf-hardening ${linkage} ${ONETWO_C_LIBRARY} ${package})
     endwhile()
 endif()
 
