@@ -60,18 +60,18 @@ class Fault:
 # The return statement of main, which several faults change.
 STATUS = "? EXIT_FAILURE : EXIT_SUCCESS"
 MAIN_OPENS = "int main()\n{\n"
-INCLUDES_AND_MAIN = "#include <cstdlib>\n\nint main()\n{\n"
-PRINT2 = '    static_cast<void>(std::puts("2"));\n'
+INCLUDES_AND_MAIN = "#include <stdlib.h>\n\nint main()\n{\n"
+PRINT2 = '    static_cast<void>(puts("2"));\n'
 LINK_FLAGS = "-Wl,-z,relro,-z,now"
 
 FAULTS = [
     # The program.
     Fault("wrong-byte", "dev", "the first line is 'l' instead of '1'",
-          "src/print1.cpp", 'std::puts("1")', 'std::puts("l")'),
+          "src/print1.cpp", 'puts("1")', 'puts("l")'),
     Fault("lines-swapped", "dev", "2 is written before 1",
           "src/main.cpp", "    print1();\n    print2();\n", "    print2();\n    print1();\n"),
     Fault("missing-line-end", "dev", "the second line has no line end",
-          "src/print2.cpp", 'std::puts("2")', 'std::fputs("2", stdout)'),
+          "src/print2.cpp", 'puts("2")', 'fputs("2", stdout)'),
     Fault("windows-binary-mode", "windows-x86",
           "standard output in binary mode on Windows: LF instead of CR LF",
           "src/main.cpp", MAIN_OPENS,
@@ -79,23 +79,23 @@ FAULTS = [
           + "#ifdef _WIN32\n    static_cast<void>(_setmode(_fileno(stdout), _O_BINARY));\n#endif\n"),
     Fault("stderr-message", "dev", "a message on standard error",
           "src/main.cpp", "    print2();\n",
-          '    print2();\n    static_cast<void>(std::fputs("onetwo: done\\n", stderr));\n'),
+          '    print2();\n    static_cast<void>(fputs("onetwo: done\\n", stderr));\n'),
     Fault("reads-stdin", "dev", "standard input is read",
-          "src/main.cpp", MAIN_OPENS, MAIN_OPENS + "    static_cast<void>(std::getchar());\n"),
+          "src/main.cpp", MAIN_OPENS, MAIN_OPENS + "    static_cast<void>(getchar());\n"),
     Fault("depends-on-argc", "dev", "with any argument, nothing is written",
           "src/main.cpp", MAIN_OPENS,
           "int main(int argc, char**)\n{\n    if (argc > 1) {\n        return EXIT_SUCCESS;\n    }\n"),
     Fault("depends-on-environment", "dev", "without PATH in the environment, nothing is written",
           "src/main.cpp", MAIN_OPENS,
-          MAIN_OPENS + '    if (std::getenv("PATH") == nullptr) {\n        return EXIT_SUCCESS;\n    }\n'),
+          MAIN_OPENS + '    if (getenv("PATH") == nullptr) {\n        return EXIT_SUCCESS;\n    }\n'),
     Fault("depends-on-isatty", "dev", "on a terminal, nothing is written",
           "src/main.cpp", INCLUDES_AND_MAIN,
-          "#include <cstdlib>\n#include <unistd.h>\n\nint main()\n{\n"
+          "#include <stdlib.h>\n#include <unistd.h>\n\nint main()\n{\n"
           "    if (isatty(STDOUT_FILENO) != 0) {\n        return EXIT_SUCCESS;\n    }\n"),
     Fault("sigpipe-ignored", "dev", "SIGPIPE ignored: a pipe without a reader gives exit 1, not the signal",
           "src/main.cpp", INCLUDES_AND_MAIN,
-          "#include <csignal>\n#include <cstdlib>\n\nint main()\n{\n"
-          "    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));\n"),
+          "#include <signal.h>\n#include <stdlib.h>\n\nint main()\n{\n"
+          "    static_cast<void>(signal(SIGPIPE, SIG_IGN));\n"),
     Fault("always-exit-0", "dev", "exit 0 even when the output failed",
           "src/main.cpp", STATUS, "? EXIT_SUCCESS : EXIT_SUCCESS"),
     Fault("always-exit-1", "dev", "exit 1 even when both lines arrived",
@@ -104,21 +104,21 @@ FAULTS = [
           "src/main.cpp", STATUS, "? 2 : EXIT_SUCCESS"),
     Fault("no-error-indicator-check", "dev",
           "the stream's error indicator is not read: a failed write that no later flush shows is lost",
-          "src/main.cpp", "std::ferror(stdout) != 0", "false"),
+          "src/main.cpp", "ferror(stdout) != 0", "false"),
     Fault("no-flush-before-check", "windows-x86",
           "no flush before the error indicator is read: a runtime whose fclose loses its flush's failure exits 0",
-          "src/main.cpp", "    static_cast<void>(std::fflush(stdout));\n", ""),
+          "src/main.cpp", "    static_cast<void>(fflush(stdout));\n", ""),
     Fault("aarch64-wrong-byte", "linux-aarch64",
           "only the 64-bit ARM build writes a space after 2: the cross build's cases must run",
           "src/print2.cpp", PRINT2,
-          '#ifdef __aarch64__\n    static_cast<void>(std::puts("2 "));\n#else\n' + PRINT2 + "#endif\n"),
+          '#ifdef __aarch64__\n    static_cast<void>(puts("2 "));\n#else\n' + PRINT2 + "#endif\n"),
     Fault("manpage-warning", "dev", "the manual page has a request that groff warns about",
           "doc/onetwo.1.in", append=".XY an undefined request"),
 
     # The build flags.
-    Fault("link-norelro", "release", "no RELRO: the relocated data stays writable",
+    Fault("link-norelro", "debian", "no RELRO: the relocated data stays writable",
           "cmake/presets/flags.json", LINK_FLAGS, "-Wl,-z,norelro,-z,now"),
-    Fault("link-lazy", "release", "lazy binding instead of immediate binding",
+    Fault("link-lazy", "debian", "lazy binding instead of immediate binding",
           "cmake/presets/flags.json", LINK_FLAGS, "-Wl,-z,relro,-z,lazy"),
     Fault("link-execstack", "release", "an executable stack",
           "cmake/presets/flags.json", LINK_FLAGS, LINK_FLAGS + ",-z,execstack"),
@@ -129,9 +129,14 @@ FAULTS = [
     # Dropping --nxcompat or --dynamicbase changes nothing with binutils 2.36
     # or later, which sets both by default; turning each off does.
     Fault("exe-no-nxcompat", "windows-x86", "the exe without DEP",
-          "CMakePresets.json", "-Wl,--nxcompat", "-Wl,--disable-nxcompat"),
+          "cmake/presets/flags.json", "-Wl,--dynamicbase,--nxcompat,", "-Wl,--dynamicbase,--disable-nxcompat,"),
     Fault("exe-no-dynamicbase", "windows-x86", "the exe without ASLR",
-          "CMakePresets.json", "-Wl,--dynamicbase", "-Wl,--disable-dynamicbase"),
+          "cmake/presets/flags.json", "-Wl,--dynamicbase,--nxcompat,", "-Wl,--disable-dynamicbase,--nxcompat,"),
+    Fault("exe-no-tsaware", "windows-x64", "the exe not marked Terminal Server aware",
+          "cmake/presets/flags.json", "--nxcompat,--tsaware ", "--nxcompat "),
+    Fault("exe-seh-allowed", "windows-x86", "the x86 exe not marked NO_SEH",
+          "cmake/windows-hardening.cmake", "set(machine_link_options -Wl,--no-seh)",
+          "set(machine_link_options -Wl,--disable-no-seh)"),
 
     # The packaging.
     Fault("manpage-date-typed", "release", "the manual page's date typed in, so a new release keeps the old one",
@@ -140,8 +145,9 @@ FAULTS = [
           "the manual page's version typed in, so a new release keeps the old one",
           "doc/onetwo.1.in", '"onetwo @PROJECT_VERSION@"', '"onetwo 1.0.0"'),
     Fault("archive-without-news", "release", "NEWS.md left out of the install rules and the archive",
-          "cmake/packaging.cmake", "install(FILES LICENSE NEWS.md DESTINATION",
-          "install(FILES LICENSE DESTINATION"),
+          "cmake/packaging.cmake",
+          "install(FILES LICENSE NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)",
+          "install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)"),
     Fault("archive-without-fakeroot", "release",
           "the archive packed without fakeroot: its files are owned by whoever builds it",
           "cmake/packaging.cmake", "        list(PREPEND cpack_archive ${FAKEROOT_EXECUTABLE} --)\n", ""),
@@ -172,9 +178,21 @@ FAULTS = [
           "src/onetwo.rc.in", 'BLOCK "040904B0"', 'BLOCK "040904E4"'),
     Fault("exe-filetype-dll", "windows-x86", "the version resource calls the exe a DLL",
           "src/onetwo.rc.in", "FILETYPE VFT_APP", "FILETYPE VFT_DLL"),
-    Fault("deb-unknown-section", "release", "the Debian package in a section Debian does not have",
+    Fault("deb-unknown-section", "debian", "the Debian package in a section Debian does not have",
           "cmake/packaging.cmake", "set(CPACK_DEBIAN_PACKAGE_SECTION utils)",
           "set(CPACK_DEBIAN_PACKAGE_SECTION tools)"),
+    Fault("deb-no-shlibdeps", "debian", "the Debian package's Depends not computed: it names no C library",
+          "cmake/packaging.cmake", "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)", "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)"),
+    Fault("deb-umask", "debian", "the Debian package's members keep the builder's umask",
+          "cmake/packaging.cmake", 'COMMAND sh -c "umask 022 && exec', 'COMMAND sh -c "exec'),
+    Fault("rpm-autoreq", "release", "the RPM requires the dynamic loader that its static program never uses",
+          "cmake/packaging.cmake", "    set(CPACK_RPM_PACKAGE_AUTOREQ NO)\n", ""),
+    Fault("rpm-owns-system-dirs", "release", "the RPM owns /usr/share/man, which is the system's",
+          "cmake/packaging.cmake", "        /usr/share/man /usr/share/man/man1)", "        /usr/share/man1)"),
+    Fault("cpack-source-package", "release", "CPack's own source package offered beside the source release",
+          "cmake/packaging.cmake", "file(REMOVE ${CPACK_SOURCE_OUTPUT_CONFIG_FILE})\n", ""),
+    Fault("zip-texts-lf", "windows-x86", "the zip's texts with LF line ends, which old Notepad shows as one line",
+          "cmake/packaging.cmake", '        string(REPLACE "\\n" "\\r\\n" text "${text}")\n', ""),
 
     # The checks themselves.
     Fault("distcheck-without-cases", "release",
@@ -191,7 +209,7 @@ FAULTS = [
     Fault("lint-unused-import", "lint", "an unused Python import",
           "tests/cases.py", "import json\n", "import json\nimport shutil\n"),
     Fault("lint-format", "lint", "C++ that clang-format would lay out otherwise",
-          "src/print1.cpp", 'static_cast<void>(std::puts("1"));', 'static_cast<void>( std::puts("1") );'),
+          "src/print1.cpp", 'static_cast<void>(puts("1"));', 'static_cast<void>( puts("1") );'),
 ]
 
 
