@@ -156,7 +156,8 @@ if("rpm" IN_LIST ONETWO_DIST)
     if(RPMLINT_EXECUTABLE)
         add_test(NAME rpm-lint
             COMMAND ${checks}/rpm-lint ${rpm} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
-                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc)
+                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc
+                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7)
         set_tests_properties(rpm-lint PROPERTIES TIMEOUT 300)
     else()
         onetwo_missing(rpm-lint rpmlint rpmlint)
