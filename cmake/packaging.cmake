@@ -4,6 +4,15 @@
 # them must come out bit for bit the same from the same sources, wherever,
 # whenever and by whomever it is built.
 
+# What dist makes: any of archive (the tar.gz or zip), deb, rpm and source
+# (the source release). Each preset that ships says which.
+set(ONETWO_DIST archive CACHE STRING "What the dist target makes: archive, deb, rpm, source")
+foreach(kind IN LISTS ONETWO_DIST)
+    if(NOT kind MATCHES "^(archive|deb|rpm|source)$")
+        message(FATAL_ERROR "ONETWO_DIST: '${kind}' is none of archive, deb, rpm, source")
+    endif()
+endforeach()
+
 # Directories get fixed modes, not whatever the builder's umask leaves.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE
@@ -22,9 +31,30 @@ configure_file(doc/onetwo.1.in onetwo.1 @ONLY)
 # alone from here: it carries the license as its copyright file and the
 # manual page compressed, below.
 if(WIN32)
-    # A Windows zip keeps the exe and its documents side by side.
+    # A Windows zip keeps the exe and its documents side by side: a README of
+    # its own for Windows users, the license and the release notes, as texts
+    # that Notepad on any Windows opens and shows right, with a .txt name and
+    # CR LF line ends.
     install(TARGETS onetwo RUNTIME DESTINATION . COMPONENT program)
-    install(FILES README.md NEWS.md LICENSE DESTINATION . COMPONENT documents)
+    set(windows_texts
+        packaging/windows-README.txt README.txt
+        LICENSE LICENSE.txt
+        NEWS.md NEWS.txt)
+    while(windows_texts)
+        list(POP_FRONT windows_texts source name)
+        file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+        string(REPLACE "\r\n" "\n" text "${text}")
+        string(REPLACE "\n" "\r\n" text "${text}")
+        set(old_text "")
+        if(EXISTS ${PROJECT_BINARY_DIR}/windows/${name})
+            file(READ ${PROJECT_BINARY_DIR}/windows/${name} old_text)
+        endif()
+        if(NOT old_text STREQUAL text)
+            file(WRITE ${PROJECT_BINARY_DIR}/windows/${name} "${text}")
+        endif()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+        install(FILES ${PROJECT_BINARY_DIR}/windows/${name} DESTINATION . COMPONENT documents)
+    endwhile()
 else()
     install(TARGETS onetwo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
     # Stripping leaves the compilers' version strings in .comment, which the
@@ -93,13 +123,25 @@ set(CPACK_ONETWO_RELEASE_EPOCH ${ONETWO_RELEASE_EPOCH})
 # What differs between the generators, read by cpack for each of them.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-generator.cmake)
 
-# The Debian package, for Linux builds on a Debian system. dpkg names the
-# builder's architecture, so a cross build makes none.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
-    find_program(DPKG_EXECUTABLE dpkg)
-    find_program(GZIP_EXECUTABLE gzip)
+# Files that the distributions' packages carry compressed, as their policies
+# want: as hard as gzip can, and with -n no name or time in the header.
+set(compressed "")
+if("deb" IN_LIST ONETWO_DIST OR "rpm" IN_LIST ONETWO_DIST)
+    list(APPEND compressed ${PROJECT_BINARY_DIR}/onetwo.1)
 endif()
-if(DPKG_EXECUTABLE AND GZIP_EXECUTABLE)
+
+# The Debian package, built on a Debian system as Debian builds its own:
+# the program linked against the system's shared C library, its Depends
+# computed by dpkg-shlibdeps from what the binary uses. dpkg names the
+# builder's architecture, so a cross build makes none.
+if("deb" IN_LIST ONETWO_DIST)
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_CROSSCOMPILING)
+        message(FATAL_ERROR "ONETWO_DIST: a Debian package is made by a native Linux build only")
+    endif()
+    find_program(DPKG_EXECUTABLE dpkg)
+    if(NOT DPKG_EXECUTABLE)
+        message(FATAL_ERROR "ONETWO_DIST: the Debian package needs dpkg")
+    endif()
     execute_process(COMMAND ${DPKG_EXECUTABLE} --print-architecture
         OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
         OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -109,10 +151,11 @@ if(DPKG_EXECUTABLE AND GZIP_EXECUTABLE)
         ${PROJECT_NAME}_${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    # Control files with the modes Debian's policy gives them, and the
-    # package's members with the mode dpkg-deb gives them.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # Control files with the modes Debian's policy gives them. The package's
+    # three members keep the modes that the umask gave them when CPack wrote
+    # them out, so dist runs it under umask 022, as dpkg-deb's 0644.
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb-member-modes.cmake)
     set(CPACK_ONETWO_DEBIAN_COMPONENTS program debian)
 
     # Debian's copyright file in its machine-readable form, holding the text
@@ -134,16 +177,7 @@ if(DPKG_EXECUTABLE AND GZIP_EXECUTABLE)
         file(WRITE ${changelog} "${ONETWO_DEBIAN_CHANGELOG}")
     endif()
 
-    # Debian wants both compressed as hard as gzip can, and gzip -n puts no
-    # name or time in the header.
-    foreach(file IN ITEMS ${PROJECT_BINARY_DIR}/onetwo.1 ${debian_dir}/changelog.Debian)
-        add_custom_command(OUTPUT ${file}.gz
-            COMMAND sh -c "\"$0\" -n -9 -c \"$1\" >\"$1.gz\"" ${GZIP_EXECUTABLE} ${file}
-            DEPENDS ${file}
-            VERBATIM)
-    endforeach()
-    add_custom_target(debian-files
-        DEPENDS ${PROJECT_BINARY_DIR}/onetwo.1.gz ${debian_dir}/changelog.Debian.gz)
+    list(APPEND compressed ${debian_dir}/changelog.Debian)
 
     # Only in the Debian package: EXCLUDE_FROM_ALL keeps these out of a plain
     # install and of the archives.
@@ -157,8 +191,63 @@ if(DPKG_EXECUTABLE AND GZIP_EXECUTABLE)
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME ${PROJECT_NAME}
         COMPONENT debian EXCLUDE_FROM_ALL)
-elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
-    message(STATUS "dpkg or gzip not found: no Debian package")
+endif()
+
+# The RPM, for Fedora, RHEL, openSUSE and the like. Built here, it cannot
+# compute another distribution's library dependencies, so it carries the
+# static program that needs none. rpmbuild writes the build time and host
+# into the package: the macros below make them the release's and fixed.
+if("rpm" IN_LIST ONETWO_DIST)
+    find_program(RPMBUILD_EXECUTABLE rpmbuild)
+    if(NOT RPMBUILD_EXECUTABLE)
+        message(FATAL_ERROR "ONETWO_DIST: the RPM needs rpmbuild (Debian: rpm)")
+    endif()
+    set(CPACK_RPM_PACKAGE_RELEASE 1)
+    set(CPACK_RPM_PACKAGE_LICENSE MIT)
+    set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
+    set(CPACK_RPM_PACKAGE_URL "https://example.org/onetwo")
+    set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+    set(ONETWO_RPM_FILE_NAME
+        ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.${CMAKE_SYSTEM_PROCESSOR}.rpm)
+    set(rpm_dir ${PROJECT_BINARY_DIR}/rpm)
+    file(WRITE ${rpm_dir}/changelog "${ONETWO_RPM_CHANGELOG}")
+    set(CPACK_RPM_CHANGELOG_FILE ${rpm_dir}/changelog)
+    set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+    # rpmbuild would read the program's needs from its ELF headers, and take
+    # a static PIE's hash table for a need of the dynamic loader's.
+    set(CPACK_RPM_PACKAGE_AUTOREQ NO)
+    # The program and the RPM's own documents: the manual page compressed as
+    # RPM systems keep it, the license and the release notes.
+    set(CPACK_ONETWO_RPM_COMPONENTS program rpm)
+    install(FILES ${PROJECT_BINARY_DIR}/onetwo.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT rpm EXCLUDE_FROM_ALL)
+    install(FILES LICENSE NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT rpm EXCLUDE_FROM_ALL)
+    # The system's own directories stay the system's.
+    set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+        /usr/share/man /usr/share/man/man1)
+    # The packager, and no build-id links under /usr/lib/.build-id, which
+    # would be the package's own directories there.
+    string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
+        "%define packager ${CPACK_PACKAGE_CONTACT}"
+        "%define _build_id_links none"
+        "%define _buildhost reproducible"
+        "%define use_source_date_epoch_as_buildtime 1"
+        "%define clamp_mtime_to_source_date_epoch 1"
+        "%define source_date_epoch_from_changelog 0")
+endif()
+
+foreach(file IN LISTS compressed)
+    find_program(GZIP_EXECUTABLE gzip REQUIRED)
+    add_custom_command(OUTPUT ${file}.gz
+        COMMAND sh -c "\"$0\" -n -9 -c \"$1\" >\"$1.gz\"" ${GZIP_EXECUTABLE} ${file}
+        DEPENDS ${file}
+        VERBATIM)
+    list(APPEND compressed_files ${file}.gz)
+endforeach()
+if(compressed)
+    add_custom_target(compressed-files DEPENDS ${compressed_files})
 endif()
 
 include(CPack)
@@ -170,8 +259,7 @@ file(REMOVE ${CPACK_SOURCE_OUTPUT_CONFIG_FILE})
 
 # The source release: the files that git tracks, as they are in the work
 # tree, so that it holds exactly what this build was made from; in an
-# unpacked source release, the files its MANIFEST lists. Shipped beside the
-# native Linux build.
+# unpacked source release, the files its MANIFEST lists.
 set(ONETWO_SOURCE_RELEASE ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
 # The command that makes it, given -D OUTPUT=... before -P; the release
 # checks make one of their own with it.
@@ -183,29 +271,40 @@ set(ONETWO_SOURCE_RELEASE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/source-release.
 
 # dist: every file this build ships, made afresh, then SHA256SUMS of exactly
 # those. Names are kept relative to the build tree.
-set(ONETWO_DIST_FILES ${ONETWO_ARCHIVE})
+set(ONETWO_DIST_FILES "")
+set(dist_commands "")
 set(cpack ${CMAKE_CPACK_COMMAND} -C $<CONFIG> -B ${PROJECT_BINARY_DIR}
     --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
-set(cpack_archive ${cpack} -G ${ONETWO_ARCHIVE_GENERATOR})
-if(CMAKE_VERSION VERSION_LESS 4.3 AND NOT CMAKE_HOST_WIN32)
-    find_program(FAKEROOT_EXECUTABLE fakeroot)
-    if(FAKEROOT_EXECUTABLE)
-        list(PREPEND cpack_archive ${FAKEROOT_EXECUTABLE} --)
-    else()
-        set(cpack_archive ${CMAKE_COMMAND} -E echo
-            "dist: the archive needs fakeroot with CMake before 4.3, or it would name you as the owner of its files (Debian: fakeroot)"
-            COMMAND ${CMAKE_COMMAND} -E false)
+if("archive" IN_LIST ONETWO_DIST)
+    list(APPEND ONETWO_DIST_FILES ${ONETWO_ARCHIVE})
+    set(cpack_archive ${cpack} -G ${ONETWO_ARCHIVE_GENERATOR})
+    if(CMAKE_VERSION VERSION_LESS 4.3 AND NOT CMAKE_HOST_WIN32)
+        find_program(FAKEROOT_EXECUTABLE fakeroot)
+        if(FAKEROOT_EXECUTABLE)
+            list(PREPEND cpack_archive ${FAKEROOT_EXECUTABLE} --)
+        else()
+            set(cpack_archive ${CMAKE_COMMAND} -E echo
+                "dist: the archive needs fakeroot with CMake before 4.3, or it would name you as the owner of its files (Debian: fakeroot)"
+                COMMAND ${CMAKE_COMMAND} -E false)
+        endif()
     endif()
+    list(APPEND dist_commands COMMAND ${cpack_archive})
 endif()
-set(dist_commands COMMAND ${cpack_archive})
-if(CPACK_DEBIAN_FILE_NAME)
+if("deb" IN_LIST ONETWO_DIST)
     list(APPEND ONETWO_DIST_FILES ${CPACK_DEBIAN_FILE_NAME})
-    list(APPEND dist_commands COMMAND ${cpack} -G DEB)
+    list(APPEND dist_commands COMMAND sh -c "umask 022 && exec \"$@\"" sh ${cpack} -G DEB)
 endif()
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+if("rpm" IN_LIST ONETWO_DIST)
+    list(APPEND ONETWO_DIST_FILES ${ONETWO_RPM_FILE_NAME})
+    list(APPEND dist_commands COMMAND ${cpack} -G RPM)
+endif()
+if("source" IN_LIST ONETWO_DIST)
     list(APPEND ONETWO_DIST_FILES ${ONETWO_SOURCE_RELEASE})
     list(APPEND dist_commands COMMAND ${ONETWO_SOURCE_RELEASE_COMMAND}
         -D OUTPUT=${PROJECT_BINARY_DIR}/${ONETWO_SOURCE_RELEASE} -P ${ONETWO_SOURCE_RELEASE_SCRIPT})
+endif()
+if(NOT ONETWO_DIST_FILES)
+    message(FATAL_ERROR "ONETWO_DIST names nothing to make")
 endif()
 list(JOIN ONETWO_DIST_FILES "," dist_files_argument)
 list(JOIN ONETWO_DIST_FILES ", " dist_files_text)
@@ -216,6 +315,6 @@ add_custom_target(dist
     COMMENT "Making the release files: ${dist_files_text} and SHA256SUMS"
     VERBATIM)
 add_dependencies(dist onetwo)
-if(TARGET debian-files)
-    add_dependencies(dist debian-files)
+if(TARGET compressed-files)
+    add_dependencies(dist compressed-files)
 endif()

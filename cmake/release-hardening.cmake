@@ -4,6 +4,7 @@
 
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
+include(CheckCXXSourceRuns)
 include(CheckLinkerFlag)
 
 # Hardening flags that only some targets have: -fcf-protection is x86's alone,
@@ -23,41 +24,65 @@ foreach(flag IN LISTS ONETWO_TARGET_HARDENING)
     endif()
 endforeach()
 
-# _FORTIFY_SOURCE: level 3 where the compiler and C library support it (GCC 12
-# or Clang 9, with glibc 2.34), level 2 elsewhere; glibc warns about a level
-# it cannot give, which -Werror makes fatal. Some compilers predefine the
-# macro, so undefine it first rather than redefine it.
-set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3 -Werror")
-check_cxx_source_compiles([[
-#include <cstdio>
-#if __USE_FORTIFY_LEVEL < 3
-#error level 3 is not available
+# The C library: musl where the toolchain found it (cmake/toolchains/musl.cmake),
+# glibc otherwise; said in one line, with the reason where musl was wanted.
+if(NOT ONETWO_C_LIBRARY)
+    set(ONETWO_C_LIBRARY glibc)
+endif()
+if(ONETWO_C_LIBRARY STREQUAL "glibc" AND ONETWO_MUSL_MISSING)
+    message(STATUS "C library: glibc: ${ONETWO_MUSL_MISSING}")
+else()
+    message(STATUS "C library: ${ONETWO_C_LIBRARY}")
+endif()
+
+# _FORTIFY_SOURCE is the C library's: level 3 where the compiler and glibc
+# give it (GCC 12 or Clang 9, with glibc 2.34), 2 where glibc gives only
+# that, and none where the C library has no fortified functions at all, as
+# musl has none. glibc warns about a level it cannot give, which -Werror
+# makes fatal. Some compilers predefine the macro, so undefine it first
+# rather than redefine it.
+set(fortify_level 0)
+foreach(level IN ITEMS 3 2)
+    set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level} -Werror")
+    check_cxx_source_compiles("
+#include <stdio.h>
+#if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < ${level}
+#error level ${level} is not available
 #endif
 int main() { return 0; }
-]] ONETWO_HAVE_FORTIFY_3)
-unset(CMAKE_REQUIRED_FLAGS)
-if(ONETWO_HAVE_FORTIFY_3)
-    set(fortify_level 3)
+" ONETWO_HAVE_FORTIFY_${level})
+    unset(CMAKE_REQUIRED_FLAGS)
+    if(ONETWO_HAVE_FORTIFY_${level})
+        set(fortify_level ${level})
+        break()
+    endif()
+endforeach()
+if(fortify_level)
+    add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${fortify_level})
+    message(STATUS "Fortify level ${fortify_level}")
 else()
-    set(fortify_level 2)
+    message(STATUS "Fortify: none: ${ONETWO_C_LIBRARY} has no _FORTIFY_SOURCE")
 endif()
-add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${fortify_level})
-message(STATUS "Fortify level ${fortify_level}")
 
 # A static PIE maps no shared library and opens no file, and its load address
 # is still random. Without a static C library, fall back to a dynamic PIE
-# instead of a broken build.
+# instead of a broken build; musl is linked static alone, as a dynamic
+# program would need musl's own loader on the user's system.
 option(ONETWO_STATIC_PIE "Link as a static PIE where the toolchain can" ON)
 
+# The linker options that gcc's -static-pie stands for, given as well: gcc 12
+# for 32-bit ARM picks the start files for it but passes the linker none of
+# them, and would link a dynamic PIE.
+set(static_pie_options -static-pie -Wl,-static,-pie,--no-dynamic-linker,-z,text)
 set(dynamic_reason "ONETWO_STATIC_PIE is OFF")
 if(ONETWO_STATIC_PIE)
-    check_linker_flag(CXX -static-pie ONETWO_HAVE_STATIC_PIE)
+    check_linker_flag(CXX "${static_pie_options}" ONETWO_HAVE_STATIC_PIE)
     set(dynamic_reason "this toolchain cannot link a static PIE (no static C library, or one without rcrt1.o?)")
 endif()
 
 if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
     # CMake links a position-independent executable with these options.
-    set(CMAKE_CXX_LINK_OPTIONS_PIE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} -static-pie)
+    set(CMAKE_CXX_LINK_OPTIONS_PIE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${static_pie_options})
     message(STATUS "Linking as a static PIE")
     # A static PIE relocates itself at every start; packed relative
     # relocations cut that start-up by about 15% of its instructions. A
@@ -71,9 +96,39 @@ if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
         FAIL_REGEX "pack-relative-relocs ignored")
     set(ENV{LC_ALL} "${saved_lc_all}")
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
-    if(ONETWO_HAVE_PACKED_RELOCS)
-        add_link_options(-Wl,-z,pack-relative-relocs)
+    # And the C library's start-up must apply them: one that cannot (musl
+    # before 1.2.4) leaves every packed pointer unrelocated and dies at
+    # start. Only running a packed static PIE shows it, natively or under the
+    # emulator.
+    set(packed_reason "")
+    if(NOT ONETWO_HAVE_PACKED_RELOCS)
+        set(packed_reason "the linker cannot pack them for this target")
+    elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        set(packed_reason "no emulator to run a packed program and see that ${ONETWO_C_LIBRARY} applies them")
+    else()
+        set(CMAKE_REQUIRED_FLAGS ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+        set(CMAKE_REQUIRED_LINK_OPTIONS ${CMAKE_CXX_LINK_OPTIONS_PIE} -Wl,-z,pack-relative-relocs)
+        check_cxx_source_runs("
+static int target;
+// In data, so its value is the relocated address only once start-up has
+// applied the packed relocations; volatile, so it is read at run time.
+static int *volatile pointer = &target;
+int main() { return pointer == &target ? 0 : 1; }
+" ONETWO_PACKED_RELOCS_RUN)
+        unset(CMAKE_REQUIRED_FLAGS)
+        unset(CMAKE_REQUIRED_LINK_OPTIONS)
+        if(NOT ONETWO_PACKED_RELOCS_RUN)
+            set(packed_reason "${ONETWO_C_LIBRARY}'s start-up does not apply them")
+        endif()
     endif()
+    if(packed_reason)
+        message(STATUS "Relative relocations not packed: ${packed_reason}")
+    else()
+        add_link_options(-Wl,-z,pack-relative-relocs)
+        message(STATUS "Relative relocations packed")
+    endif()
+elseif(ONETWO_C_LIBRARY STREQUAL "musl")
+    message(FATAL_ERROR "musl is linked as a static PIE only, and here ${dynamic_reason}")
 else()
     message(STATUS "Linking as a dynamic PIE: ${dynamic_reason}")
 endif()

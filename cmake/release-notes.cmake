@@ -6,6 +6,7 @@
 #   ONETWO_DEBIAN_CHANGELOG one Debian changelog entry for it and for each
 #                           older release, from their NEWS.md entries,
 #                           signed by CPACK_PACKAGE_CONTACT
+#   ONETWO_RPM_CHANGELOG    the same entries as an RPM spec's %changelog
 #
 # An entry is a heading "## X.Y.Z (YYYY-MM-DD)" followed by "- " items,
 # each continued on lines indented by two spaces.
@@ -57,6 +58,7 @@ file(READ ${PROJECT_SOURCE_DIR}/NEWS.md news)
 
 unset(ONETWO_RELEASE_DATE)
 set(ONETWO_DEBIAN_CHANGELOG "")
+set(ONETWO_RPM_CHANGELOG "")
 # Walk the entries in order: each starts at a line "## ".
 set(rest "\n${news}")
 while(TRUE)
@@ -89,16 +91,25 @@ while(TRUE)
         continue()
     endif()
 
-    # The items as a Debian changelog wants them: "  * " and four spaces,
-    # plain text, then the maintainer's line with the day.
+    # The items as plain text, one "- " item after another.
     string(STRIP "${items}" items)
     if(NOT items MATCHES "^- ")
         message(FATAL_ERROR "NEWS.md: the entry for ${version} has no '- ' item")
     endif()
     string(REPLACE "`" "" items "${items}")
+    string(REGEX REPLACE "\n\n+" "\n" items "${items}")
+    # An RPM changelog entry: a "*" line with the day, the packager and the
+    # version, then the items as they are.
+    onetwo_format_epoch(${epoch} "%a %b %d %Y" rpm_day)
+    if(NOT ONETWO_RPM_CHANGELOG STREQUAL "")
+        string(APPEND ONETWO_RPM_CHANGELOG "\n")
+    endif()
+    string(APPEND ONETWO_RPM_CHANGELOG
+        "* ${rpm_day} ${CPACK_PACKAGE_CONTACT} - ${version}-1\n${items}\n")
+    # A Debian one: the items under "  * " and four spaces, then the
+    # maintainer's line with the day.
     string(REGEX REPLACE "\n  ([^ ])" "\n    \\1" items "${items}")
     string(REGEX REPLACE "(^|\n)- " "\\1  * " items "${items}")
-    string(REGEX REPLACE "\n\n+" "\n" items "${items}")
     onetwo_format_epoch(${epoch} "%a, %d %b %Y %H:%M:%S +0000" rfc2822)
     if(NOT ONETWO_DEBIAN_CHANGELOG STREQUAL "")
         string(APPEND ONETWO_DEBIAN_CHANGELOG "\n")

@@ -10,12 +10,18 @@ endif()
 # on the builder's.
 set(ENV{TZ} UTC0)
 
+# The program, and the files that only this generator's package has, from
+# the same build tree: each entry names a tree, a project and a component.
+set(components "")
 if(CPACK_GENERATOR STREQUAL "DEB")
-    # The program, and the files that only the Debian package has, from the
-    # same build tree: each entry names a tree, a project and a component.
+    set(components ${CPACK_ONETWO_DEBIAN_COMPONENTS})
+elseif(CPACK_GENERATOR STREQUAL "RPM")
+    set(components ${CPACK_ONETWO_RPM_COMPONENTS})
+endif()
+if(components)
     list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 1 tree_and_project)
     set(CPACK_INSTALL_CMAKE_PROJECTS "")
-    foreach(component IN LISTS CPACK_ONETWO_DEBIAN_COMPONENTS)
+    foreach(component IN LISTS components)
         list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${tree_and_project} ${component} /)
     endforeach()
 endif()

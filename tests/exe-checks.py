@@ -3,7 +3,7 @@
 
     exe-checks.py resources --version X.Y.Z --description TEXT --license LICENSE
                             EXE [--member NAME]
-    exe-checks.py hardening --machine MACHINE EXE [--member NAME]
+    exe-checks.py hardening --machine MACHINE [--objdump OBJDUMP] EXE [--member NAME]
 
 EXE is the exe itself or, with --member, a zip that holds it under NAME, so
 the same checks read what ships.
@@ -13,16 +13,21 @@ strings, the copyright of LICENSE, flags for a plain release application for
 Windows NT, and its strings in the table that its Translation names; the
 manifest (resource 1 of type RT_MANIFEST, the one Windows reads at start)
 must ask for the caller's rights and name every Windows from Vista on as
-supported; and the exe holds no other resource.
+supported; the exe holds no other resource; and its header's image version
+is the project's major and minor version.
 
-hardening: the header, flags, relocations, sections and imports that
-MACHINES below gives for MACHINE.
+hardening: the header, versions, flags, relocations, sections, exception
+handling and imports that MACHINES below gives for MACHINE; the x86 row also
+disassembles the exe with OBJDUMP.
 
 Exit status: 0 passed, 1 failed, 2 usage.
 """
 
 import argparse
+import re
+import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 import zipfile
 
@@ -235,6 +240,10 @@ def check_resources(pe, options):
     extra = sorted(str(key) for key in leaves if key[:2] not in {(RT_VERSION, 1), (RT_MANIFEST, 1)})
     if extra:
         problems.append(f"unexpected resources (type, name, language): {', '.join(extra)}")
+    image_version = header_version("ImageVersion")(pe, options)
+    wanted = ".".join(options.version.split(".")[:2])
+    if image_version != wanted:
+        problems.append(f"image version: expected {wanted}, got {image_version}")
     return problems, f"version {options.version} and the manifest"
 
 
@@ -242,63 +251,110 @@ def check_resources(pe, options):
 
 
 def dll_characteristic(flag):
-    return lambda pe: getattr(pe.OPTIONAL_HEADER, "IMAGE_DLLCHARACTERISTICS_" + flag)
+    return lambda pe, _: getattr(pe.OPTIONAL_HEADER, "IMAGE_DLLCHARACTERISTICS_" + flag)
 
 
-def imported_dlls(pe):
+def header_version(field):
+    """A version pair of the optional header, as "major.minor"."""
+    return lambda pe, _: (f"{getattr(pe.OPTIONAL_HEADER, 'Major' + field)}"
+                          f".{getattr(pe.OPTIONAL_HEADER, 'Minor' + field)}")
+
+
+def imported_dlls(pe, _):
     """Every DLL the exe names, loaded at start or delayed, in lower case."""
     entries = (getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])
                + getattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT", []))
     return sorted({entry.dll.decode().lower() for entry in entries})
 
 
-def base_relocations(pe):
+def base_relocations(pe, _):
     """How many addresses the loader fixes up when it moves the image."""
     absolute = pefile.RELOCATION_TYPE["IMAGE_REL_BASED_ABSOLUTE"]  # padding, fixes nothing
     blocks = getattr(pe, "DIRECTORY_ENTRY_BASERELOC", [])
     return sum(1 for block in blocks for entry in block.entries if entry.type != absolute)
 
 
-def writable_and_executable(pe):
+def writable_and_executable(pe, _):
     return [section.Name.rstrip(b"\0").decode() for section in pe.sections
             if section.IMAGE_SCN_MEM_WRITE and section.IMAGE_SCN_MEM_EXECUTE]
+
+
+def safe_seh_handlers(pe, _):
+    """How many handlers the load configuration's SafeSEH table lists."""
+    config = getattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG", None)
+    return getattr(config.struct, "SEHandlerCount", 0) if config else 0
+
+
+def seh_chain_accesses(_, options):
+    """The instructions that read or write %fs:0, the head of a 32-bit
+    thread's chain of SEH handlers, as objdump disassembles them: what
+    registering a handler takes."""
+    if not options.objdump:
+        raise SystemExit("exe-checks.py: this machine's checks need --objdump")
+    with tempfile.NamedTemporaryFile(suffix=".exe") as exe:
+        exe.write(options.data)
+        exe.flush()
+        listing = subprocess.run([options.objdump, "--disassemble", "--no-show-raw-insn", exe.name],
+                                 check=True, capture_output=True, text=True).stdout
+    return [line.strip() for line in listing.splitlines() if re.search(r"%fs:0x0\b", line)]
 
 
 # How each property is read from the exe, and how it is compared: "is" the
 # value itself, "at least" a lower bound.
 PROPERTIES = {
-    "format": ("is", lambda pe: {pefile.OPTIONAL_HEADER_MAGIC_PE: "PE32",
-                                  pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS: "PE32+"}
+    "format": ("is", lambda pe, _: {pefile.OPTIONAL_HEADER_MAGIC_PE: "PE32",
+                                     pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS: "PE32+"}
                .get(pe.OPTIONAL_HEADER.Magic, hex(pe.OPTIONAL_HEADER.Magic))),
-    "machine": ("is", lambda pe: pefile.MACHINE_TYPE.get(pe.FILE_HEADER.Machine,
-                                                          hex(pe.FILE_HEADER.Machine))),
-    "subsystem": ("is", lambda pe: pefile.SUBSYSTEM_TYPE.get(pe.OPTIONAL_HEADER.Subsystem,
-                                                              pe.OPTIONAL_HEADER.Subsystem)),
-    # ASLR: the loader may move the image, which needs its relocations.
+    "machine": ("is", lambda pe, _: pefile.MACHINE_TYPE.get(pe.FILE_HEADER.Machine,
+                                                             hex(pe.FILE_HEADER.Machine))),
+    "subsystem": ("is", lambda pe, _: pefile.SUBSYSTEM_TYPE.get(pe.OPTIONAL_HEADER.Subsystem,
+                                                                 pe.OPTIONAL_HEADER.Subsystem)),
+    # The Windows it needs, as the manifest says: Vista, 6.0.
+    "OS version": ("is", header_version("OperatingSystemVersion")),
+    "subsystem version": ("is", header_version("SubsystemVersion")),
+    # ASLR: the loader may move the image, which needs its relocations; a
+    # 64-bit image may be put anywhere in the address space.
     "DYNAMIC_BASE": ("is", dll_characteristic("DYNAMIC_BASE")),
-    "relocations stripped": ("is", lambda pe: pe.FILE_HEADER.IMAGE_FILE_RELOCS_STRIPPED),
+    "relocations stripped": ("is", lambda pe, _: pe.FILE_HEADER.IMAGE_FILE_RELOCS_STRIPPED),
     "base relocations": ("at least", base_relocations),
+    "HIGH_ENTROPY_VA": ("is", dll_characteristic("HIGH_ENTROPY_VA")),
     # DEP: data pages are not executable, and no section asks to be both.
     "NX_COMPAT": ("is", dll_characteristic("NX_COMPAT")),
     "writable and executable sections": ("is", writable_and_executable),
+    # A console program, so Terminal Services need not make a compatible
+    # environment for it.
+    "TERMINAL_SERVER_AWARE": ("is", dll_characteristic("TERMINAL_SERVER_AWARE")),
+    # 32-bit SEH: no handler in the image may be called, and none is
+    # registered, so no SafeSEH table is needed.
+    "NO_SEH": ("is", dll_characteristic("NO_SEH")),
+    "SafeSEH handlers": ("is", safe_seh_handlers),
+    "SEH chain accesses (%fs:0)": ("is", seh_chain_accesses),
     "imported DLLs": ("is", imported_dlls),
 }
 
-# What every Windows build must have: ASLR, DEP, and nothing to load beyond
-# what every Windows has (the README names these DLLs).
+# What every Windows build must have: the Windows of its manifest, ASLR, DEP,
+# and nothing to load beyond what every Windows has (the README names these
+# DLLs).
 COMMON = {
     "subsystem": "IMAGE_SUBSYSTEM_WINDOWS_CUI",
+    "OS version": "6.0",
+    "subsystem version": "6.0",
     "DYNAMIC_BASE": True,
     "relocations stripped": False,
     "base relocations": 1,
     "NX_COMPAT": True,
     "writable and executable sections": [],
+    "TERMINAL_SERVER_AWARE": True,
     "imported DLLs": ["kernel32.dll", "msvcrt.dll"],
 }
 
 # One row per machine that is built; a property a row leaves out is not checked.
 MACHINES = {
-    "x86": {"format": "PE32", "machine": "IMAGE_FILE_MACHINE_I386", **COMMON},
+    "x86": {"format": "PE32", "machine": "IMAGE_FILE_MACHINE_I386", **COMMON,
+            "NO_SEH": True, "SafeSEH handlers": 0, "SEH chain accesses (%fs:0)": []},
+    # x64 handles exceptions with the tables in .pdata, not a chain.
+    "x64": {"format": "PE32+", "machine": "IMAGE_FILE_MACHINE_AMD64", **COMMON,
+            "HIGH_ENTROPY_VA": True},
 }
 
 
@@ -306,7 +362,7 @@ def check_hardening(pe, options):
     problems = []
     for name, expected in MACHINES[options.machine].items():
         comparison, read = PROPERTIES[name]
-        seen = read(pe)
+        seen = read(pe, options)
         if comparison == "is" and seen != expected:
             problems.append(f"{name}: expected {expected!r}, got {seen!r}")
         elif comparison == "at least" and seen < expected:
@@ -339,6 +395,7 @@ def main(argv):
     resources.set_defaults(check=check_resources)
     hardening = commands.add_parser("hardening", help="the header, flags, sections and imports")
     hardening.add_argument("--machine", required=True, choices=sorted(MACHINES))
+    hardening.add_argument("--objdump", help="the toolchain's objdump, to disassemble the exe")
     hardening.set_defaults(check=check_hardening)
     for command in (resources, hardening):
         command.add_argument("exe", help="the exe, or the zip that holds it")
@@ -346,6 +403,7 @@ def main(argv):
     options = parser.parse_args(argv)
 
     data, where = read_exe(options.exe, options.member)
+    options.data = data
     try:
         pe = pefile.PE(data=data)
     except pefile.PEFormatError as error:

@@ -18,7 +18,7 @@ function(onetwo_lint test kind program package)
             COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lint ${kind} ${${variable}} ${ARGN})
     else()
         add_test(NAME ${test}
-            COMMAND sh -c "echo \"${test}: $0 not found (Debian: $1)\" >&2; exit 1" ${program} ${package})
+            COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/missing-tool ${test} ${program} ${package})
     endif()
 endfunction()
 

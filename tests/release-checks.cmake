@@ -14,8 +14,7 @@ if(ONETWO_SOURCE_RELEASE IN_LIST ONETWO_DIST_FILES)
 endif()
 
 function(onetwo_missing test program package)
-    add_test(NAME ${test}
-        COMMAND sh -c "echo \"${test}: $0 not found (Debian: $1)\" >&2; exit 1" ${program} ${package})
+    add_test(NAME ${test} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/missing-tool ${test} ${program} ${package})
 endfunction()
 
 # SHA256SUMS lists exactly this release, and every sum holds.
@@ -26,9 +25,9 @@ set(top ${ONETWO_ARCHIVE_NAME})
 if(WIN32)
     find_program(ZIPINFO_EXECUTABLE zipinfo)
     set(expected_entries
-        "-rw-r--r-- ${top}/LICENSE"
-        "-rw-r--r-- ${top}/NEWS.md"
-        "-rw-r--r-- ${top}/README.md"
+        "-rw-r--r-- ${top}/LICENSE.txt"
+        "-rw-r--r-- ${top}/NEWS.txt"
+        "-rw-r--r-- ${top}/README.txt"
         "-rwxr-xr-x ${top}/onetwo.exe")
 else()
     set(expected_entries
@@ -44,25 +43,55 @@ else()
         "-rw-r--r-- ${top}/share/man/man1/onetwo.1")
 endif()
 string(JOIN "\n" expected_entries ${expected_entries})
-if(WIN32 AND NOT ZIPINFO_EXECUTABLE)
+if(NOT "archive" IN_LIST ONETWO_DIST)
+    # Nothing to look into.
+elseif(WIN32 AND NOT ZIPINFO_EXECUTABLE)
     onetwo_missing(archive-contents zipinfo unzip)
 else()
     add_test(NAME archive-contents COMMAND ${checks}/archive-contents ${archive} ${expected_entries})
 endif()
 
 # The hardening that the README claims, read by readelf from the program in
-# the archive and in the Debian package: a static PIE where the toolchain
-# links one and the build asks for it, a dynamic PIE otherwise.
+# each Linux package: a static PIE where the toolchain links one and the
+# build asks for it, a dynamic PIE otherwise, against the C library that
+# configure chose (cmake/release-hardening.cmake).
 if(NOT WIN32)
     if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
         set(linkage static)
     else()
         set(linkage dynamic)
     endif()
-    add_test(NAME elf-hardening-archive COMMAND ${checks}/elf-hardening ${linkage} ${archive})
-    if(CPACK_DEBIAN_FILE_NAME)
-        add_test(NAME elf-hardening-deb
-            COMMAND ${checks}/elf-hardening ${linkage} ${shipped_dir}/${CPACK_DEBIAN_FILE_NAME})
+    if(NOT ONETWO_C_LIBRARY)
+        set(ONETWO_C_LIBRARY glibc)
+    endif()
+    set(elf_packages "")
+    if("archive" IN_LIST ONETWO_DIST)
+        list(APPEND elf_packages archive ${archive})
+    endif()
+    if("deb" IN_LIST ONETWO_DIST)
+        list(APPEND elf_packages deb ${shipped_dir}/${CPACK_DEBIAN_FILE_NAME})
+    endif()
+    if("rpm" IN_LIST ONETWO_DIST)
+        list(APPEND elf_packages rpm ${shipped_dir}/${ONETWO_RPM_FILE_NAME})
+    endif()
+    while(elf_packages)
+        list(POP_FRONT elf_packages kind package)
+        add_test(NAME elf-hardening-${kind}
+            COMMAND ${checks}/elf-hardening ${linkage} ${ONETWO_C_LIBRARY} ${package})
+    endwhile()
+endif()
+
+# The zip's texts: their sources, with CR LF line ends.
+if(WIN32)
+    find_program(UNZIP_EXECUTABLE unzip)
+    if(UNZIP_EXECUTABLE)
+        add_test(NAME zip-texts
+            COMMAND ${checks}/zip-texts ${archive} ${top}
+                    README.txt=${PROJECT_SOURCE_DIR}/packaging/windows-README.txt
+                    LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
+                    NEWS.txt=${PROJECT_SOURCE_DIR}/NEWS.md)
+    else()
+        onetwo_missing(zip-texts unzip unzip)
     endif()
 endif()
 
@@ -94,7 +123,8 @@ if(WIN32)
                     --description "${PROJECT_DESCRIPTION}"
                     --license ${PROJECT_SOURCE_DIR}/LICENSE ${exe_member} ${archive})
         add_test(NAME exe-hardening
-            COMMAND ${exe_checks} hardening --machine ${exe_machine} ${exe_member} ${archive})
+            COMMAND ${exe_checks} hardening --machine ${exe_machine} --objdump ${CMAKE_OBJDUMP}
+                    ${exe_member} ${archive})
         # What version-bump runs on the zip of another version.
         set(ONETWO_EXE_CHECK ${exe_checks} resources
             --description "${PROJECT_DESCRIPTION}" --license ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -117,6 +147,27 @@ if(CPACK_DEBIAN_FILE_NAME)
     endif()
     add_test(NAME deb-install COMMAND ${checks}/deb-install ${deb} ${check_dir}/deb-install)
 endif()
+
+# The RPM: rpmlint finds nothing wrong with it, and rpm installs it into a
+# new root with a database of its own, runs it there and removes it cleanly.
+if("rpm" IN_LIST ONETWO_DIST)
+    set(rpm ${shipped_dir}/${ONETWO_RPM_FILE_NAME})
+    find_program(RPMLINT_EXECUTABLE rpmlint)
+    if(RPMLINT_EXECUTABLE)
+        add_test(NAME rpm-lint
+            COMMAND ${checks}/rpm-lint ${rpm} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
+                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc)
+        set_tests_properties(rpm-lint PROPERTIES TIMEOUT 300)
+    else()
+        onetwo_missing(rpm-lint rpmlint rpmlint)
+    endif()
+    add_test(NAME rpm-install COMMAND ${checks}/rpm-install ${rpm} ${check_dir}/rpm-install)
+    set_tests_properties(rpm-install PROPERTIES TIMEOUT 120)
+endif()
+
+# CPack offers no source package of its own beside the source release.
+add_test(NAME one-source-release
+    COMMAND ${checks}/one-source-release ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR})
 
 # The source release: it holds exactly the tracked files and their MANIFEST,
 # and a user can build, test, install and uninstall it with a plain CMake,

@@ -2,7 +2,9 @@
 # compiler, and runs it under qemu's user-mode emulator where that is
 # installed. The machine comes from the GNU target triplet in the cache
 # variable ONETWO_TARGET_TRIPLET (aarch64-linux-gnu, arm-linux-gnueabihf,
-# riscv64-linux-gnu, s390x-linux-gnu, ...), which each preset sets.
+# riscv64-linux-gnu, s390x-linux-gnu, ...), which each preset sets. The
+# program is linked against that machine's musl where it is installed
+# (musl.cmake), and against its glibc otherwise.
 
 set(ONETWO_TARGET_TRIPLET "" CACHE STRING "GNU triplet of the target, such as aarch64-linux-gnu")
 if(NOT ONETWO_TARGET_TRIPLET MATCHES "^([^-]+)-linux-(gnu[a-z]*)$")
@@ -27,7 +29,6 @@ endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ONETWO_TARGET_TRIPLET)
 
 # Debian's package is named after the triplet: g++-aarch64-linux-gnu.
-# CMake takes strip and objcopy from the compiler's prefix, as for MinGW-w64.
 find_program(ONETWO_CROSS_CXX ${ONETWO_TARGET_TRIPLET}-g++)
 if(NOT ONETWO_CROSS_CXX)
     message(FATAL_ERROR
@@ -35,6 +36,11 @@ if(NOT ONETWO_CROSS_CXX)
         "(Debian: g++-${ONETWO_TARGET_TRIPLET})")
 endif()
 set(CMAKE_CXX_COMPILER ${ONETWO_CROSS_CXX})
+# The binutils of the same triplet, for stripping the program. CMake would
+# take them from a g++'s prefix, but not from the gcc that musl.cmake names
+# as the C++ compiler.
+find_program(CMAKE_STRIP ${ONETWO_TARGET_TRIPLET}-strip)
+find_program(CMAKE_OBJCOPY ${ONETWO_TARGET_TRIPLET}-objcopy)
 
 # The target's library root (/usr/aarch64-linux-gnu) is the parent of the
 # directory that holds the compiler's C library.
@@ -58,3 +64,5 @@ if(ONETWO_QEMU)
 elseif(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     message(STATUS "qemu-${cpu} not found (Debian: qemu-user): the program cannot be run here")
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)

@@ -1,0 +1,476 @@
+#!/usr/bin/env python3
+"""Breaks each promise on purpose and shows that a workflow catches it.
+
+    tests/inject-faults.py [--jobs N] [--keep] [--logs DIR] [--timeout S]
+                           [--no-control] [FAULT...]
+    tests/inject-faults.py --list
+
+For each fault of FAULTS below (all, or those named), copies the files git
+tracks in this work tree, as they are in it, into a throwaway directory of
+their own with a git index of their own, makes the fault's one edit there,
+runs `cmake --workflow --preset PRESET` in the copy with its output to
+DIR/FAULT.log, and reports CAUGHT (the workflow failed: the tests that
+failed, or the step) or SURVIVED (it passed). An edit whose text is not
+found exactly once stops that fault before anything runs, so the table
+cannot go stale unseen. Each preset is also run once on an unchanged copy
+(control-PRESET), as a failure that the unchanged tree also shows proves
+nothing; --no-control leaves that out.
+
+Faults run side by side, --jobs at a time (a third of the processors by
+default), and each copy is deleted once its workflow ends, unless --keep.
+The logs stay, in build/inject-faults/ unless --logs says otherwise. Some
+checks build once more as another user, which only root can: run as root to
+run every check, as CI does.
+
+--list prints each fault, its preset and what it breaks, and whether its
+edit still applies.
+
+Exit status: 0 when every fault was caught, 1 when one survived, could not
+be applied, timed out, or its preset's control failed; 2 usage.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from dataclasses import dataclass
+from typing import Optional
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+@dataclass(frozen=True)
+class Fault:
+    name: str
+    preset: str  # the workflow that must fail
+    breaks: str  # what it breaks, in one line
+    path: str  # a tracked file
+    find: Optional[str] = None  # text that occurs exactly once in it...
+    replace: str = ""  # ...and what takes its place
+    append: Optional[str] = None  # or a line added at the end
+
+
+# The return statement of main, which several faults change.
+STATUS = "? EXIT_FAILURE : EXIT_SUCCESS"
+MAIN_OPENS = "int main()\n{\n"
+INCLUDES_AND_MAIN = "#include <stdlib.h>\n\nint main()\n{\n"
+PRINT2 = '    static_cast<void>(puts("2"));\n'
+LINK_FLAGS = "-Wl,-z,relro,-z,now"
+
+FAULTS = [
+    # The program.
+    Fault("wrong-byte", "dev", "the first line is 'l' instead of '1'",
+          "src/print1.cpp", 'puts("1")', 'puts("l")'),
+    Fault("lines-swapped", "dev", "2 is written before 1",
+          "src/main.cpp", "    print1();\n    print2();\n", "    print2();\n    print1();\n"),
+    Fault("missing-line-end", "dev", "the second line has no line end",
+          "src/print2.cpp", 'puts("2")', 'fputs("2", stdout)'),
+    Fault("windows-binary-mode", "windows-x86",
+          "standard output in binary mode on Windows: LF instead of CR LF",
+          "src/main.cpp", MAIN_OPENS,
+          "#ifdef _WIN32\n#include <fcntl.h>\n#include <io.h>\n#endif\n\n" + MAIN_OPENS
+          + "#ifdef _WIN32\n    static_cast<void>(_setmode(_fileno(stdout), _O_BINARY));\n#endif\n"),
+    Fault("stderr-message", "dev", "a message on standard error",
+          "src/main.cpp", "    print2();\n",
+          '    print2();\n    static_cast<void>(fputs("onetwo: done\\n", stderr));\n'),
+    Fault("reads-stdin", "dev", "standard input is read",
+          "src/main.cpp", MAIN_OPENS, MAIN_OPENS + "    static_cast<void>(getchar());\n"),
+    Fault("depends-on-argc", "dev", "with any argument, nothing is written",
+          "src/main.cpp", MAIN_OPENS,
+          "int main(int argc, char**)\n{\n    if (argc > 1) {\n        return EXIT_SUCCESS;\n    }\n"),
+    Fault("depends-on-environment", "dev", "without PATH in the environment, nothing is written",
+          "src/main.cpp", MAIN_OPENS,
+          MAIN_OPENS + '    if (getenv("PATH") == nullptr) {\n        return EXIT_SUCCESS;\n    }\n'),
+    Fault("depends-on-isatty", "dev", "on a terminal, nothing is written",
+          "src/main.cpp", INCLUDES_AND_MAIN,
+          "#include <stdlib.h>\n#include <unistd.h>\n\nint main()\n{\n"
+          "    if (isatty(STDOUT_FILENO) != 0) {\n        return EXIT_SUCCESS;\n    }\n"),
+    Fault("sigpipe-ignored", "dev", "SIGPIPE ignored: a pipe without a reader gives exit 1, not the signal",
+          "src/main.cpp", INCLUDES_AND_MAIN,
+          "#include <signal.h>\n#include <stdlib.h>\n\nint main()\n{\n"
+          "    static_cast<void>(signal(SIGPIPE, SIG_IGN));\n"),
+    Fault("always-exit-0", "dev", "exit 0 even when the output failed",
+          "src/main.cpp", STATUS, "? EXIT_SUCCESS : EXIT_SUCCESS"),
+    Fault("always-exit-1", "dev", "exit 1 even when both lines arrived",
+          "src/main.cpp", STATUS, "? EXIT_FAILURE : EXIT_FAILURE"),
+    Fault("failure-status-2", "dev", "exit 2 instead of 1 when the output failed",
+          "src/main.cpp", STATUS, "? 2 : EXIT_SUCCESS"),
+    Fault("no-error-indicator-check", "dev",
+          "the stream's error indicator is not read: a failed write that no later flush shows is lost",
+          "src/main.cpp", "ferror(stdout) != 0", "false"),
+    Fault("no-flush-before-check", "windows-x86",
+          "no flush before the error indicator is read: a runtime whose fclose loses its flush's failure exits 0",
+          "src/main.cpp", "    static_cast<void>(fflush(stdout));\n", ""),
+    Fault("aarch64-wrong-byte", "linux-aarch64",
+          "only the 64-bit ARM build writes a space after 2: the cross build's cases must run",
+          "src/print2.cpp", PRINT2,
+          '#ifdef __aarch64__\n    static_cast<void>(puts("2 "));\n#else\n' + PRINT2 + "#endif\n"),
+    Fault("manpage-warning", "dev", "the manual page has a request that groff warns about",
+          "doc/onetwo.1.in", append=".XY an undefined request"),
+
+    # The build flags.
+    Fault("link-norelro", "debian", "no RELRO: the relocated data stays writable",
+          "cmake/presets/flags.json", LINK_FLAGS, "-Wl,-z,norelro,-z,now"),
+    Fault("link-lazy", "debian", "lazy binding instead of immediate binding",
+          "cmake/presets/flags.json", LINK_FLAGS, "-Wl,-z,relro,-z,lazy"),
+    Fault("link-execstack", "release", "an executable stack",
+          "cmake/presets/flags.json", LINK_FLAGS, LINK_FLAGS + ",-z,execstack"),
+    Fault("link-dynamic", "release", "a dynamic PIE where a static PIE is claimed",
+          "cmake/release-hardening.cmake",
+          '"Link as a static PIE where the toolchain can" ON)',
+          '"Link as a static PIE where the toolchain can" OFF)'),
+    # Dropping --nxcompat or --dynamicbase changes nothing with binutils 2.36
+    # or later, which sets both by default; turning each off does.
+    Fault("exe-no-nxcompat", "windows-x86", "the exe without DEP",
+          "cmake/presets/flags.json", "-Wl,--dynamicbase,--nxcompat,", "-Wl,--dynamicbase,--disable-nxcompat,"),
+    Fault("exe-no-dynamicbase", "windows-x86", "the exe without ASLR",
+          "cmake/presets/flags.json", "-Wl,--dynamicbase,--nxcompat,", "-Wl,--disable-dynamicbase,--nxcompat,"),
+    Fault("exe-no-tsaware", "windows-x64", "the exe not marked Terminal Server aware",
+          "cmake/presets/flags.json", "--nxcompat,--tsaware ", "--nxcompat "),
+    Fault("exe-seh-allowed", "windows-x86", "the x86 exe not marked NO_SEH",
+          "cmake/windows-hardening.cmake", "set(machine_link_options -Wl,--no-seh)",
+          "set(machine_link_options -Wl,--disable-no-seh)"),
+
+    # The packaging.
+    Fault("manpage-date-typed", "release", "the manual page's date typed in, so a new release keeps the old one",
+          "doc/onetwo.1.in", ".TH ONETWO 1 @ONETWO_RELEASE_DATE@", ".TH ONETWO 1 2026-12-21"),
+    Fault("manpage-version-typed", "release",
+          "the manual page's version typed in, so a new release keeps the old one",
+          "doc/onetwo.1.in", '"onetwo @PROJECT_VERSION@"', '"onetwo 1.0.0"'),
+    Fault("archive-without-news", "release", "NEWS.md left out of the install rules and the archive",
+          "cmake/packaging.cmake",
+          "install(FILES LICENSE NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)",
+          "install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)"),
+    Fault("archive-without-fakeroot", "release",
+          "the archive packed without fakeroot: its files are owned by whoever builds it",
+          "cmake/packaging.cmake", "        list(PREPEND cpack_archive ${FAKEROOT_EXECUTABLE} --)\n", ""),
+    Fault("sums-miss-a-file", "release", "SHA256SUMS leaves out the last file of the release",
+          "packaging/write-checksums.cmake", "list(SORT names)\n", "list(SORT names)\nlist(POP_BACK names)\n"),
+    Fault("source-without-manifest", "release", "the source release has no MANIFEST",
+          "packaging/source-release.cmake",
+          'file(WRITE ${top}/MANIFEST "${manifest}")\n'
+          "file(CHMOD ${top}/MANIFEST PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)\n", ""),
+    Fault("source-without-a-file", "release", "the source release leaves out a tracked file (HACKING.md)",
+          "packaging/source-release.cmake", "        if(EXISTS ${SOURCE_DIR}/${path})\n",
+          '        if(EXISTS ${SOURCE_DIR}/${path} AND NOT path STREQUAL "HACKING.md")\n'),
+    Fault("debian-changelog-one-entry", "release",
+          "the Debian changelog keeps only the newest release's entry",
+          "cmake/release-notes.cmake",
+          '        " -- ${CPACK_PACKAGE_CONTACT}  ${rfc2822}\\n")\nendwhile()',
+          '        " -- ${CPACK_PACKAGE_CONTACT}  ${rfc2822}\\n")\n    break()\nendwhile()'),
+    Fault("package-times-from-clock", "release",
+          "the packages' file times from the build clock instead of SOURCE_DATE_EPOCH",
+          "packaging/cpack-generator.cmake",
+          'if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")\n'
+          "    set(ENV{SOURCE_DATE_EPOCH} ${CPACK_ONETWO_RELEASE_EPOCH})\nendif()\n", ""),
+    Fault("source-times-from-clock", "release",
+          "the source release's file times from the build clock instead of SOURCE_DATE_EPOCH",
+          "packaging/source-release.cmake", "--mtime=@${EPOCH}", "--mtime=now"),
+    Fault("exe-string-block-1252", "windows-x86",
+          "the version strings in a Windows-1252 block, which the Translation does not name",
+          "src/onetwo.rc.in", 'BLOCK "040904B0"', 'BLOCK "040904E4"'),
+    Fault("exe-filetype-dll", "windows-x86", "the version resource calls the exe a DLL",
+          "src/onetwo.rc.in", "FILETYPE VFT_APP", "FILETYPE VFT_DLL"),
+    Fault("deb-unknown-section", "debian", "the Debian package in a section Debian does not have",
+          "cmake/packaging.cmake", "set(CPACK_DEBIAN_PACKAGE_SECTION utils)",
+          "set(CPACK_DEBIAN_PACKAGE_SECTION tools)"),
+    Fault("deb-no-shlibdeps", "debian", "the Debian package's Depends not computed: it names no C library",
+          "cmake/packaging.cmake", "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)", "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)"),
+    Fault("deb-umask", "debian", "the Debian package's members keep the builder's umask",
+          "cmake/packaging.cmake", 'COMMAND sh -c "umask 022 && exec', 'COMMAND sh -c "exec'),
+    Fault("rpm-autoreq", "release", "the RPM requires the dynamic loader that its static program never uses",
+          "cmake/packaging.cmake", "    set(CPACK_RPM_PACKAGE_AUTOREQ NO)\n", ""),
+    Fault("rpm-owns-system-dirs", "release", "the RPM owns /usr/share/man, which is the system's",
+          "cmake/packaging.cmake", "        /usr/share/man /usr/share/man/man1)", "        /usr/share/man1)"),
+    Fault("cpack-source-package", "release", "CPack's own source package offered beside the source release",
+          "cmake/packaging.cmake", "file(REMOVE ${CPACK_SOURCE_OUTPUT_CONFIG_FILE})\n", ""),
+    Fault("zip-texts-lf", "windows-x86", "the zip's texts with LF line ends, which old Notepad shows as one line",
+          "cmake/packaging.cmake", '        string(REPLACE "\\n" "\\r\\n" text "${text}")\n', ""),
+
+    # The checks themselves.
+    Fault("distcheck-without-cases", "release",
+          "a build without git (the unpacked source release) registers no case",
+          "tests/CMakeLists.txt", "set(cases_driver ",
+          "if(NOT EXISTS ${PROJECT_SOURCE_DIR}/.git)\n    return()\nendif()\nset(cases_driver "),
+
+    # What the linters find.
+    # Misspelt only once made, or codespell would find it in this file.
+    Fault("lint-spelling", "lint", "a misspelt word",
+          "HACKING.md", append="Wall times are " + "received".replace("ei", "ie") + " from the clock."),
+    Fault("lint-unquoted-variable", "lint", "an unquoted shell variable",
+          "tests/release-checks/checksums", '(cd "$dir" &&', "(cd $dir &&"),
+    Fault("lint-unused-import", "lint", "an unused Python import",
+          "tests/cases.py", "import json\n", "import json\nimport shutil\n"),
+    Fault("lint-format", "lint", "C++ that clang-format would lay out otherwise",
+          "src/print1.cpp", 'static_cast<void>(puts("1"));', 'static_cast<void>( puts("1") );'),
+]
+
+
+class NotApplied(Exception):
+    pass
+
+
+def tracked_files():
+    """{path: mode (0o644 or 0o755)} of the tracked files present in the work tree."""
+    listing = subprocess.run(["git", "-C", ROOT, "ls-files", "--stage", "-z"],
+                             check=True, capture_output=True).stdout
+    files = {}
+    for entry in listing.split(b"\0"):
+        if not entry:
+            continue
+        info, path = entry.split(b"\t", 1)
+        path = path.decode()
+        # A tracked file deleted in the work tree is not part of it.
+        if os.path.isfile(os.path.join(ROOT, path)):
+            files[path] = 0o755 if info.startswith(b"100755") else 0o644
+    return files
+
+
+def edited(fault, files):
+    """The text of the fault's file with its edit made."""
+    if fault.path not in files:
+        raise NotApplied(f"{fault.path} is not a tracked file of the work tree")
+    with open(os.path.join(ROOT, fault.path), encoding="utf-8", newline="") as f:
+        text = f.read()
+    if fault.append is not None:
+        if text and not text.endswith("\n"):
+            text += "\n"
+        return text + fault.append + "\n"
+    count = text.count(fault.find)
+    if count != 1:
+        raise NotApplied(f"{fault.path}: the text to find occurs {count} times, not once: {fault.find!r}")
+    return text.replace(fault.find, fault.replace)
+
+
+def make_copy(directory, files, fault, text):
+    """The tracked files in DIRECTORY, with a git index of their own; FAULT's file holds TEXT."""
+    for path, mode in files.items():
+        target = os.path.join(directory, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(os.path.join(ROOT, path), target)
+        os.chmod(target, mode)
+    if fault is not None:
+        with open(os.path.join(directory, fault.path), "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+    git = ["git", "-C", directory]
+    subprocess.run(git + ["-c", "init.defaultBranch=main", "init", "-q"], check=True)
+    paths = "".join(path + "\0" for path in files).encode()
+    subprocess.run(git + ["update-index", "--add", "-z", "--stdin"], input=paths, check=True)
+
+
+@dataclass
+class Result:
+    name: str
+    preset: str
+    outcome: str  # CAUGHT | SURVIVED | NOT APPLIED | TIMED OUT | ERROR
+    detail: str = ""
+    seconds: float = 0.0
+
+
+FAILED_TEST = re.compile(r"^\s*\d+ - (.+?) \((.+)\)$")
+STEP = re.compile(r'^Executing workflow step \d+ of \d+: (\w+) preset "([^"]+)"')
+
+
+def what_failed(log):
+    """The tests that failed, or the step that did, as the workflow's log tells.
+
+    A failed test's output may hold a workflow of its own, with its own list
+    of failed tests; the workflow's own list comes last.
+    """
+    tests, step, in_list = [], None, False
+    with open(log, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            match = STEP.match(line)
+            if match:
+                step = f"{match.group(1)} step {match.group(2)}"
+            if line.startswith("The following tests FAILED:"):
+                tests, in_list = [], True
+                continue
+            match = FAILED_TEST.match(line) if in_list else None
+            if match:
+                test, how = match.groups()
+                tests.append(test if how == "Failed" else f"{test} ({how})")
+            else:
+                in_list = False
+    if tests:
+        return ", ".join(tests)
+    return f"{step} failed" if step else "the workflow failed before its first step"
+
+
+# The workflows running now, and whether an interrupt has asked them to end.
+running = set()
+running_lock = threading.Lock()
+stopping = threading.Event()
+
+
+def run_workflow(name, preset, fault, text, files, options):
+    """Runs PRESET's workflow in a new copy; the Result."""
+    log = os.path.join(options.logs, name + ".log")
+    copy = tempfile.mkdtemp(prefix=f"onetwo-fault-{name}-")
+    start = time.monotonic()
+    try:
+        make_copy(copy, files, fault, text)
+        with open(log, "wb") as out:
+            out.write(f"# {name}: cmake --workflow --preset {preset} in {copy}\n".encode())
+            out.flush()
+            process = subprocess.Popen(["cmake", "--workflow", "--preset", preset], cwd=copy,
+                                       stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                       start_new_session=True)
+            with running_lock:
+                if stopping.is_set():
+                    os.killpg(process.pid, signal.SIGKILL)
+                running.add(process)
+            try:
+                status = process.wait(timeout=options.timeout)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+                status = None
+            finally:
+                with running_lock:
+                    running.discard(process)
+        seconds = time.monotonic() - start
+        if status is None:
+            return Result(name, preset, "TIMED OUT", f"after {options.timeout} s; log {log}", seconds)
+        if status == 0:
+            return Result(name, preset, "SURVIVED", f"log {log}", seconds)
+        return Result(name, preset, "CAUGHT", what_failed(log), seconds)
+    except (OSError, subprocess.CalledProcessError) as error:
+        return Result(name, preset, "ERROR", str(error), time.monotonic() - start)
+    finally:
+        if options.keep:
+            print(f"inject-faults: {name}: the copy is kept in {copy}", flush=True)
+        else:
+            try:
+                shutil.rmtree(copy)
+            except OSError as error:
+                print(f"inject-faults: {name}: cannot delete the copy: {error}", flush=True)
+
+
+def shown(result):
+    """The outcome as said: a control passes or fails, a fault is caught or survives."""
+    if result.name.startswith("control-"):
+        return {"SURVIVED": "PASSED", "CAUGHT": "FAILED"}.get(result.outcome, result.outcome)
+    return result.outcome
+
+
+def list_faults(files):
+    stale = 0
+    width = max(len(fault.name) for fault in FAULTS)
+    for fault in FAULTS:
+        try:
+            edited(fault, files)
+            note = ""
+        except NotApplied as problem:
+            note = f"  [does not apply: {problem}]"
+            stale += 1
+        print(f"{fault.name:{width}}  {fault.preset:13}  {fault.breaks}{note}")
+    return 1 if stale else 0
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(usage=__doc__.strip(), add_help=False)
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 1) // 3))
+    parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--logs", default=os.path.join(ROOT, "build", "inject-faults"))
+    parser.add_argument("--timeout", type=int, default=1800)
+    parser.add_argument("--no-control", action="store_true")
+    parser.add_argument("faults", nargs="*", metavar="FAULT")
+    options = parser.parse_args(argv)
+    if options.jobs < 1:
+        parser.error("--jobs must be 1 or more")
+
+    files = tracked_files()
+    if options.list:
+        return list_faults(files)
+    by_name = {fault.name: fault for fault in FAULTS}
+    unknown = [name for name in options.faults if name not in by_name]
+    if unknown:
+        parser.error("unknown fault: " + ", ".join(unknown) + " (--list names them)")
+    chosen = [by_name[name] for name in options.faults] if options.faults else FAULTS
+
+    results = []
+    runs = []  # (name, preset, fault, edited text)
+    for fault in chosen:
+        try:
+            runs.append((fault.name, fault.preset, fault, edited(fault, files)))
+        except NotApplied as problem:
+            results.append(Result(fault.name, fault.preset, "NOT APPLIED", str(problem)))
+            print(f"inject-faults: {fault.name}: NOT APPLIED: {problem}", flush=True)
+    presets = sorted({fault.preset for fault in chosen})
+    if not options.no_control:
+        runs[:0] = [(f"control-{preset}", preset, None, None) for preset in presets]
+
+    os.makedirs(options.logs, exist_ok=True)
+    options.logs = os.path.abspath(options.logs)
+    # Each workflow's CTest gets its share of the processors.
+    if "CTEST_PARALLEL_LEVEL" not in os.environ:
+        os.environ["CTEST_PARALLEL_LEVEL"] = str(max(1, (os.cpu_count() or 1) // options.jobs))
+    if os.geteuid() != 0:
+        print("inject-faults: not root: the checks that build as another user leave that out", flush=True)
+    print(f"inject-faults: {len(runs)} workflows, {min(options.jobs, len(runs))} at a time; "
+          f"logs in {options.logs}", flush=True)
+
+    # Being told to stop ends the workflows as an interrupt does.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
+    start = time.monotonic()
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs)
+    futures = []
+    try:
+        futures = [pool.submit(run_workflow, *run, files, options) for run in runs]
+        for future in concurrent.futures.as_completed(futures):
+            result = future.result()
+            results.append(result)
+            print(f"inject-faults: {result.name} ({result.preset}, {result.seconds:.0f} s): "
+                  f"{shown(result)}: {result.detail}", flush=True)
+    except KeyboardInterrupt:
+        for future in futures:
+            future.cancel()
+        with running_lock:
+            stopping.set()
+            for process in running:
+                os.killpg(process.pid, signal.SIGKILL)
+        pool.shutdown(wait=True)
+        print("inject-faults: interrupted", file=sys.stderr)
+        return 1
+    pool.shutdown(wait=True)
+    elapsed = time.monotonic() - start
+
+    controls = {r.preset: r for r in results if r.name.startswith("control-")}
+    for result in results:
+        control = controls.get(result.preset)
+        if (result is not control and control is not None and control.outcome != "SURVIVED"
+                and result.outcome in ("CAUGHT", "SURVIVED")):
+            result.outcome = "NO CONTROL"
+            result.detail = f"the unchanged tree's {result.preset} workflow fails: this run shows nothing"
+
+    # The controls first, then the faults in the table's order.
+    order = {fault.name: index for index, fault in enumerate(chosen)}
+    results.sort(key=lambda r: (0, r.preset, 0) if r.name.startswith("control-") else (1, "", order[r.name]))
+    width = max(len(r.name) for r in results)
+    lines = []
+    for result in results:
+        lines.append(f"{result.name:{width}}  {result.preset:13}  {result.seconds:5.0f} s  "
+                     f"{shown(result)}: {result.detail}")
+    summary = "\n".join(lines) + f"\n{len(results)} runs in {elapsed:.0f} s\n"
+    with open(os.path.join(options.logs, "summary.txt"), "w", encoding="utf-8") as f:
+        f.write(summary)
+    print(summary, end="")
+
+    faults = [r for r in results if not r.name.startswith("control-")]
+    bad = [r for r in faults if r.outcome != "CAUGHT"]
+    print(f"inject-faults: {len(faults) - len(bad)} of {len(faults)} faults caught")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
