@@ -5,12 +5,15 @@ any process that writes the two lines can cost.
 
     python3 bench/startup.py [--rounds N] [--skip-build] [--empty-env]
 
-The rows follow the presets by name: "archive" is onetwo built with the
-settings of the preset whose binary the tar.gz ships (ARCHIVE_PRESET), ".deb"
-with those of the preset whose binary the Debian package ships (the first of
-DEB_PRESETS that exists). Each is built (unless --skip-build) in a tree of
-its own under build/bench/, so the developer's own trees keep their
-configuration, and its row says how it is linked, as readelf reads it. The
+The rows follow the presets by name: "archive, RPM" is onetwo built with the
+settings of the preset whose binary the tar.gz and the RPM ship
+(ARCHIVE_PRESET), ".deb" with those of the preset whose binary the Debian
+package ships (DEB_PRESET), and "not shipped" with those of the glibc static
+PIE kept for comparison (COMPARISON_PRESET). Each is configured afresh and
+built (unless --skip-build) in a tree of its own under build/bench/, so the
+developer's own trees keep their configuration and no stale cache keeps an
+old toolchain. Its row says how it is linked, as readelf reads it, and the C
+library its configure named, which must agree with the file. The
 floor, build/bench/floor/floor, is ten x86-64 instructions, no C library,
 that make one write of "1\\n2\\n" to standard output and exit: what it costs
 is what the kernel costs to start, run and reap a process. The peers are
@@ -81,11 +84,11 @@ SPAWN = os.path.join(BENCH, "spawn")
 BUSYBOX = "/bin/busybox"
 EXPECTED = b"1\n2\n"
 FLOOR_NAME = "floor (one write, no libc)"
-# The presets whose settings build the shipped binaries, by name. The Debian
-# package's is the first of these that exists: release-dynamic builds the
-# same dynamic PIE where debian does not.
+# The presets whose settings build the shipped binaries, by name, and the
+# glibc static PIE shown beside them for comparison.
 ARCHIVE_PRESET = "release"
-DEB_PRESETS = ("debian", "release-dynamic")
+DEB_PRESET = "debian"
+COMPARISON_PRESET = "release-glibc"
 # The targets for the archive's binary: shown, never enforced.
 TARGET_X_FLOOR, TARGET_SYSCALLS, TARGET_CPUID, TARGET_BYTES = 1.2, 8, 0, 32 * 1024
 PEAK_RUNS = 21
@@ -111,26 +114,30 @@ text:   .ascii "1\n2\n"
 """
 
 
-def presets():
-    """The configure presets cmake knows here, by name."""
-    listing = subprocess.run(["cmake", "--list-presets=configure"], cwd=ROOT, check=True,
-                             capture_output=True, text=True).stdout
-    return re.findall(r'^\s*"([^"]+)"', listing, re.MULTILINE)
-
-
-def deb_preset():
-    known = presets()
-    return next(name for name in DEB_PRESETS if name in known)
-
-
 def build(names):
     """Configures each preset's settings into a tree of its own: -B overrides
-    the preset's binaryDir, so its own tree is never touched."""
+    the preset's binaryDir, so its own tree is never touched. --fresh, since
+    a tree's cache keeps the toolchain it was first configured with. What
+    configure said is kept beside the tree, for c_library."""
     for preset in names:
         tree = os.path.join(BENCH, preset)
-        subprocess.run(["cmake", "--preset", preset, "-B", tree, "-DBUILD_TESTING=OFF"],
-                       cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+        with open(tree + ".configure.log", "w") as log:
+            subprocess.run(["cmake", "--fresh", "--preset", preset, "-B", tree,
+                            "-DBUILD_TESTING=OFF"], cwd=ROOT, check=True, stdout=log)
         subprocess.run(["cmake", "--build", tree], check=True, stdout=subprocess.DEVNULL)
+
+
+def c_library(preset):
+    """The C library the preset's tree was configured with, as
+    cmake/release-hardening.cmake names it."""
+    try:
+        with open(os.path.join(BENCH, preset + ".configure.log")) as log:
+            named = re.findall(r"^-- C library: (\w+)", log.read(), re.MULTILINE)
+    except FileNotFoundError:
+        named = []
+    if not named:
+        sys.exit(f"build/bench/{preset}: its configure named no C library; run without --skip-build")
+    return named[-1]
 
 
 def build_tools():
@@ -141,20 +148,27 @@ def build_tools():
                     os.path.join(ROOT, "bench/spawn.c"), "-o", SPAWN], check=True)
 
 
-def linkage(path):
-    """How readelf says the file is linked: static or dynamic, PIE or not, and
-    the C library where the file shows it: a dynamic one's by its program
-    loader, a static one's only if it is glibc."""
+def linkage(path, configured):
+    """How readelf says the file is linked, static or dynamic, PIE or not,
+    and its C library, which must be the one its configure named
+    (configured): a dynamic file names it by its program loader; a static
+    one is glibc by the ABI tag note glibc's start files carry, which
+    musl's do not."""
     out = subprocess.run(["readelf", "-hlnW", path], check=True, capture_output=True,
                          text=True, env={"LC_ALL": "C"}).stdout
     pie = " PIE" if re.search(r"^\s*Type:\s+DYN", out, re.MULTILINE) else ""
     loader = re.search(r"Requesting program interpreter: ([^\]]+)\]", out)
-    if not loader:
-        # glibc's start files carry an ABI tag note; musl's carry none.
-        return "static" + pie + (", glibc" if "NT_GNU_ABI_TAG" in out else "")
-    name = os.path.basename(loader.group(1))
-    libc = "glibc" if name.startswith("ld-linux") else "musl" if name.startswith("ld-musl") else name
-    return f"dynamic{pie}, {libc}"
+    if loader:
+        name = os.path.basename(loader.group(1))
+        libc = "glibc" if name.startswith("ld-linux") else "musl" if name.startswith("ld-musl") else name
+        how = "dynamic"
+    else:
+        libc = "glibc" if "NT_GNU_ABI_TAG" in out else "musl"
+        how = "static"
+    if libc != configured:
+        sys.exit(f"{path}: readelf shows {libc}, but its configure named {configured}; "
+                 "run without --skip-build")
+    return f"{how}{pie}, {libc}"
 
 
 def stripped_size(path):
@@ -394,21 +408,18 @@ def main():
     missing = [package for package, found in tools.items() if not found]
     if missing:
         sys.exit(f"needs {', '.join(missing)} (Debian: apt-get install {' '.join(missing)})")
-    deb = deb_preset()
+    builds = [("archive, RPM", ARCHIVE_PRESET), (".deb", DEB_PRESET),
+              ("not shipped", COMPARISON_PRESET)]
     if not args.skip_build:
-        build((ARCHIVE_PRESET, deb))
+        build([preset for _, preset in builds])
     build_tools()
-    shipped = [("archive", ARCHIVE_PRESET), (".deb", deb)]
-    for _, preset in shipped:
+    cmds = []
+    for role, preset in builds:
         path = os.path.join(BENCH, preset, "onetwo")
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing; run without --skip-build")
-    archive_name = None
-    cmds = []
-    for role, preset in shipped:
-        path = os.path.join(BENCH, preset, "onetwo")
-        cmds.append((f"onetwo, {role} ({preset}: {linkage(path)})", [path]))
-        archive_name = archive_name or cmds[-1][0]
+        cmds.append((f"onetwo, {role} ({preset}: {linkage(path, c_library(preset))})", [path]))
+    archive_name = cmds[0][0]
     cmds += [
         ("seq 2", ["/usr/bin/seq", "2"]),
         ("busybox seq 2", [BUSYBOX, "seq", "2"]),
