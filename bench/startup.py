@@ -119,6 +119,7 @@ def build(names):
     the preset's binaryDir, so its own tree is never touched. --fresh, since
     a tree's cache keeps the toolchain it was first configured with. What
     configure said is kept beside the tree, for c_library."""
+    os.makedirs(BENCH, exist_ok=True)
     for preset in names:
         tree = os.path.join(BENCH, preset)
         with open(tree + ".configure.log", "w") as log:
