@@ -1,63 +1,77 @@
 #!/usr/bin/env python3
-"""Measures what one run of onetwo costs, from start to exit, beside the
-commands a user would type instead, beside the dynamically linked build and
-beside the least any process that writes the two lines can cost.
+"""Measures what one run of each onetwo binary that ships costs, from start
+to exit, beside the commands a user would type instead and beside the least
+any process that writes the two lines can cost.
 
     python3 bench/startup.py [--rounds N] [--skip-build] [--empty-env]
 
-Builds onetwo with the release and release-dynamic presets' settings first
-(unless --skip-build), each in a tree of its own under build/bench/, so the
-developer's own build/release and build/release-dynamic keep their
-configuration. It always builds the floor, build/bench/floor/floor: ten
-x86-64 instructions, no C library, that make one write of "1\\n2\\n" to
-standard output and exit, so what it costs is what the kernel costs to start,
-run and reap a process.
+The rows follow the presets by name: "archive, RPM" is onetwo built with the
+settings of the preset whose binary the tar.gz and the RPM ship
+(ARCHIVE_PRESET), ".deb" with those of the preset whose binary the Debian
+package ships (DEB_PRESET), and "not shipped" with those of the glibc static
+PIE kept for comparison (COMPARISON_PRESET). Each is configured afresh and
+built (unless --skip-build) in a tree of its own under build/bench/, so the
+developer's own trees keep their configuration and no stale cache keeps an
+old toolchain. Its row says how it is linked, as readelf reads it, and the C
+library its configure named, which must agree with the file. The
+floor, build/bench/floor/floor, is ten x86-64 instructions, no C library,
+that make one write of "1\\n2\\n" to standard output and exit: what it costs
+is what the kernel costs to start, run and reap a process. The peers are
+seq 2, busybox seq 2 (Debian's busybox-static, what a user of a minimal
+system types) and /usr/bin/printf '1\\n2\\n'; a shell's builtin printf starts
+no process at all, so it has no row.
 
-The peers are seq 2, busybox seq 2 (Debian's busybox-static, what a user of a
-minimal system types) and /usr/bin/printf '1\\n2\\n'. A shell's builtin printf
-starts no process at all, so it is not comparable: this measures programs.
-
-One table follows:
+Every run is started by bench/spawn.c, built here with the system's cc: a
+small C program that starts each with vfork and execve and reaps it with
+wait4, so no interpreter sits between two clock reads.
 
 - wall time: the median over N rounds. Each round runs every command once,
   round r starting with the r-th command and going round from there, so that
-  none always runs first and the machine's drift hits them alike; "x seq" and
-  "x floor" are the medians of the per-round ratios to those two.
-- instructions: valgrind --tool=callgrind's total, repeatable to within a
-  few dozen. It leaves out what the kernel does, so there is no ratio to the
-  floor, and the block that calls exit_group (the floor's shows 5 of its 10).
-  Debian's valgrind is a shell script that adds four variables to the
-  environment, one of them sending the dynamic loader to /usr/lib/debug, so
-  valgrind.bin runs instead; valgrind itself still adds LD_PRELOAD for its
-  core library, which costs every command one more variable to scan and the
-  dynamically linked ones about 12 thousand instructions to load it (counted
-  by single-stepping them outside valgrind).
-- system calls, writes, files opened, peak memory: from runs traced with
-  ptrace. Calls count at their entry from the exec on, exit_group included;
-  peak memory is the median over 21 such runs of VmHWM, read at the exit
-  stop, just before the process lets go of its memory. The kernel's own
-  rusage figure is no use here: at exec it keeps the peak of the image the
-  child replaced.
+  none always runs first and the machine's drift hits them alike; "over
+  floor" and "x floor" are the medians of the per-round difference from the
+  floor and ratio to it. Before the table, 50 rounds warm the caches.
+- what the spawner adds: between its clock reads it makes no system call
+  but vfork and wait4, and vfork copies none of its memory. Under the table
+  are its own instructions for each run (the spawner single-stepped over 1
+  and over 101 rounds of the floor, its vfork children untraced), two clock
+  reads with nothing between, a vfork whose child exits at once, and the
+  floor started from Python's os.posix_spawn instead, for comparison.
+- instructions and CPUID: counted by single-stepping the run on the real
+  processor with ptrace (spawn step), from the first instruction after the
+  exec to the exit call, the vDSO included; at each step the instruction
+  about to run is read from the process's memory and is CPUID when its bytes
+  are 0F A2 after any prefixes. A rep-prefixed instruction stops once per
+  repetition without moving on and counts once. valgrind would count on its
+  own emulated processor, whose CPUID answers are its own, so the C library
+  would take another path there than on the machine measured.
+- system calls: strace -f, counted from the exec on (so exit_group counts,
+  execve does not). strace's log of every write and writev shows the bytes
+  each took to standard output and standard error, which are checked.
+- page faults: the kernel's minor and major faults of each timed run, from
+  wait4's rusage; the median.
+- peak memory: VmHWM from /proc/PID/status at the exit stop of a run traced
+  with ptrace (spawn peak), once the exit call is made but before the memory
+  goes; the median of 21 runs, since the random layout moves it by a page
+  or two. No tool gives it: the rusage peak keeps, at exec, the peak of the
+  image the child replaced.
+- size stripped: the file after strip --strip-all, in bytes.
 
 Standard input, output and error are /dev/null in every run, each opened
 as a shell's </dev/null >/dev/null 2>/dev/null opens them, so output is never
 a terminal, and every command runs in the caller's environment, or with
---empty-env in none. Each traced run, the callgrind one included, must exit 0
-having written exactly "1\\n2\\n" to standard output, as its write calls show,
-and nothing to standard error; each timed run must exit 0. Otherwise the
-benchmark stops before it prints any figure.
-This is a benchmark: it reports, and never fails on a slow result.
+--empty-env in none. Every run must exit 0, and each strace run must write
+exactly "1\\n2\\n" to standard output and nothing to standard error, start no
+process and move no descriptor onto either, or the benchmark stops before it
+prints any figure. This is a benchmark: it reports, and never fails on a
+slow result. The targets for the archive's binary are shown under the table.
 """
 
 import argparse
-import collections
-import ctypes
 import os
 import platform
 import re
 import shutil
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
@@ -66,17 +80,22 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BENCH = os.path.join(ROOT, "build/bench")
 FLOOR = os.path.join(BENCH, "floor/floor")
+SPAWN = os.path.join(BENCH, "spawn")
 BUSYBOX = "/bin/busybox"
 EXPECTED = b"1\n2\n"
-BASELINE = "seq 2"
 FLOOR_NAME = "floor (one write, no libc)"
+# The presets whose settings build the shipped binaries, by name, and the
+# glibc static PIE shown beside them for comparison.
+ARCHIVE_PRESET = "release"
+DEB_PRESET = "debian"
+COMPARISON_PRESET = "release-glibc"
+# The targets for the archive's binary: shown, never enforced.
+TARGET_X_FLOOR, TARGET_SYSCALLS, TARGET_CPUID, TARGET_BYTES = 1.2, 8, 0, 32 * 1024
+PEAK_RUNS = 21
 # Every command runs in the same environment: the caller's, which is what a
 # user pays for (seq and printf load the locale it names), or with
 # --empty-env none at all.
 ENV = dict(os.environ)
-# Debian's valgrind is a shell script that adds variables to the environment
-# before it runs valgrind.bin; elsewhere valgrind is the program itself.
-VALGRIND = shutil.which("valgrind.bin") or shutil.which("valgrind")
 
 FLOOR_SOURCE = r"""
         .globl _start
@@ -95,209 +114,251 @@ text:   .ascii "1\n2\n"
 """
 
 
-def commands():
-    return [
-        ("onetwo (static PIE)", [os.path.join(BENCH, "release/onetwo")]),
-        ("onetwo (dynamic PIE)", [os.path.join(BENCH, "release-dynamic/onetwo")]),
-        ("seq 2", ["/usr/bin/seq", "2"]),
-        ("busybox seq 2", [BUSYBOX, "seq", "2"]),
-        ("printf '1\\n2\\n'", ["/usr/bin/printf", "1\\n2\\n"]),
-        (FLOOR_NAME, [FLOOR]),
-    ]
-
-
-def build(presets):
+def build(names):
     """Configures each preset's settings into a tree of its own: -B overrides
-    the preset's binaryDir, so its own tree is never touched."""
-    for preset in presets:
+    the preset's binaryDir, so its own tree is never touched. --fresh, since
+    a tree's cache keeps the toolchain it was first configured with. What
+    configure said is kept beside the tree, for c_library."""
+    os.makedirs(BENCH, exist_ok=True)
+    for preset in names:
         tree = os.path.join(BENCH, preset)
-        subprocess.run(["cmake", "--preset", preset, "-B", tree, "-DBUILD_TESTING=OFF"],
-                       cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+        with open(tree + ".configure.log", "w") as log:
+            subprocess.run(["cmake", "--fresh", "--preset", preset, "-B", tree,
+                            "-DBUILD_TESTING=OFF"], cwd=ROOT, check=True, stdout=log)
         subprocess.run(["cmake", "--build", tree], check=True, stdout=subprocess.DEVNULL)
 
 
-def build_floor():
+def c_library(preset):
+    """The C library the preset's tree was configured with, as
+    cmake/release-hardening.cmake names it."""
+    try:
+        with open(os.path.join(BENCH, preset + ".configure.log")) as log:
+            named = re.findall(r"^-- C library: (\w+)", log.read(), re.MULTILINE)
+    except FileNotFoundError:
+        named = []
+    if not named:
+        sys.exit(f"build/bench/{preset}: its configure named no C library; run without --skip-build")
+    return named[-1]
+
+
+def build_tools():
     os.makedirs(os.path.dirname(FLOOR), exist_ok=True)
     subprocess.run(["cc", "-nostdlib", "-static", "-x", "assembler", "-", "-o", FLOOR],
                    input=FLOOR_SOURCE, text=True, check=True)
+    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
+                    os.path.join(ROOT, "bench/spawn.c"), "-o", SPAWN], check=True)
 
 
-def linkage(path):
-    """'static PIE', 'dynamic PIE' or 'other', from the ELF headers: a PIE is
-    ET_DYN, and only a dynamically linked one names an interpreter."""
-    with open(path, "rb") as file:
-        head = file.read(64)
-        if head[:4] != b"\x7fELF" or struct.unpack_from("<H", head, 16)[0] != 3:  # ET_DYN
-            return "other"
-        phoff, = struct.unpack_from("<Q", head, 32)
-        phentsize, phnum = struct.unpack_from("<HH", head, 54)
-        file.seek(phoff)
-        table = file.read(phentsize * phnum)
-    types = {struct.unpack_from("<I", table, i * phentsize)[0] for i in range(phnum)}
-    return "dynamic PIE" if 3 in types else "static PIE"  # PT_INTERP
+def linkage(path, configured):
+    """How readelf says the file is linked, static or dynamic, PIE or not,
+    and its C library, which must be the one its configure named
+    (configured): a dynamic file names it by its program loader; a static
+    one is glibc by the ABI tag note glibc's start files carry, which
+    musl's do not."""
+    out = subprocess.run(["readelf", "-hlnW", path], check=True, capture_output=True,
+                         text=True, env={"LC_ALL": "C"}).stdout
+    pie = " PIE" if re.search(r"^\s*Type:\s+DYN", out, re.MULTILINE) else ""
+    loader = re.search(r"Requesting program interpreter: ([^\]]+)\]", out)
+    if loader:
+        name = os.path.basename(loader.group(1))
+        libc = "glibc" if name.startswith("ld-linux") else "musl" if name.startswith("ld-musl") else name
+        how = "dynamic"
+    else:
+        libc = "glibc" if "NT_GNU_ABI_TAG" in out else "musl"
+        how = "static"
+    if libc != configured:
+        sys.exit(f"{path}: readelf shows {libc}, but its configure named {configured}; "
+                 "run without --skip-build")
+    return f"{how}{pie}, {libc}"
+
+
+def stripped_size(path):
+    with tempfile.TemporaryDirectory() as scratch:
+        copy = os.path.join(scratch, "stripped")
+        subprocess.run(["strip", "--strip-all", "-o", copy, path], check=True)
+        return os.path.getsize(copy)
 
 
 def open_standard():
     """Standard input, output and error for a run, as a shell's
-    </dev/null >/dev/null 2>/dev/null gives them: three open files of their
-    own, so that a traced run can tell its output from its errors."""
+    </dev/null >/dev/null 2>/dev/null gives them: three open files."""
     return [os.open(os.devnull, flags) for flags in (os.O_RDONLY, os.O_WRONLY, os.O_WRONLY)]
 
 
-def check(name, how, status, out, err, problem=None):
-    """Stops the benchmark unless a run did what it should."""
-    if status != 0 or out != EXPECTED or err or problem:
-        sys.exit(f"{name}, {how}: exit status {status}, wrote {out!r}, "
-                 f"and {err!r} on standard error{'; ' + problem if problem else ''}; "
-                 f"expected status 0 and {EXPECTED!r}")
+def run_spawner(mode, *args):
+    """Runs spawn with the commands' standard files and environment, and
+    returns its report's lines, split into numbers."""
+    standard = open_standard()
+    try:
+        with tempfile.NamedTemporaryFile("r") as report:
+            status = subprocess.run([SPAWN, mode, report.name, *map(str, args)], env=ENV,
+                                    stdin=standard[0], stdout=standard[1],
+                                    stderr=standard[2]).returncode
+            lines = report.read().splitlines()
+    finally:
+        for fd in standard:
+            os.close(fd)
+    if status != 0:
+        sys.exit(f"spawn {mode} failed ({status}): {' '.join(lines[-1:])}")
+    return [[int(field) for field in line.split()] for line in lines]
+
+
+def argv_args(argv):
+    return [len(argv), *argv]
+
+
+def check_status(name, how, status):
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit(f"{name}, {how}: exit status {code}; expected 0")
 
 
 def wall_times(cmds, rounds):
-    """Seconds per run, for each command, over rotating rounds."""
+    """Nanoseconds of each round's run and its page faults, for each command;
+    every run must exit 0. Standard output is /dev/null, which keeps nothing
+    to look at: the strace runs check it under the same conditions."""
+    args = [rounds]
+    for _, argv in cmds:
+        args += argv_args(argv)
+    times = {name: [] for name, _ in cmds}
+    faults = {name: [] for name, _ in cmds}
+    for index, ns, status, fault_count in run_spawner("time", *args):
+        name = cmds[index][0]
+        check_status(name, "timed run", status)
+        times[name].append(ns)
+        faults[name].append(fault_count)
+    return times, faults
+
+
+def python_spawn_times(argv, runs):
+    """The floor as an interpreter starts it: what the spawner saves."""
     standard = open_standard()
     actions = [(os.POSIX_SPAWN_DUP2, fd, target) for target, fd in enumerate(standard)]
-    times = {name: [] for name, _ in cmds}
+    times = []
     try:
-        for r in range(rounds):
-            first = r % len(cmds)
-            for name, argv in cmds[first:] + cmds[:first]:
-                start = time.perf_counter_ns()
-                pid = os.posix_spawn(argv[0], argv, ENV, file_actions=actions)
-                _, status = os.waitpid(pid, 0)
-                times[name].append((time.perf_counter_ns() - start) / 1e9)
-                # /dev/null keeps no output to look at: the traced runs check
-                # it under the same conditions.
-                status = os.waitstatus_to_exitcode(status)
-                if status != 0:
-                    sys.exit(f"{name}, timed run: exit status {status}")
+        for _ in range(runs):
+            start = time.perf_counter_ns()
+            pid = os.posix_spawn(argv[0], argv, ENV, file_actions=actions)
+            _, status = os.waitpid(pid, 0)
+            times.append(time.perf_counter_ns() - start)
+            check_status(FLOOR_NAME, "run from Python", status)
     finally:
         for fd in standard:
             os.close(fd)
     return times
 
 
-LIBC = ctypes.CDLL(None, use_errno=True)
-LIBC.ptrace.argtypes = [ctypes.c_long, ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p]
-LIBC.syscall.argtypes = [ctypes.c_long] * 6
-PTRACE_TRACEME, PTRACE_SYSCALL, PTRACE_SETOPTIONS, PTRACE_GET_SYSCALL_INFO = 0, 24, 0x4200, 0x420E
-PTRACE_OPTIONS = 0x1 | 0x10 | 0x40 | 0x100000  # TRACESYSGOOD, TRACEEXEC, TRACEEXIT, EXITKILL
-PTRACE_EVENT_EXEC, PTRACE_EVENT_EXIT = 4, 6
-PTRACE_SYSCALL_INFO_ENTRY, PTRACE_SYSCALL_INFO_EXIT = 1, 2
-SYSCALL_STOP = 0x80 | 5  # SIGTRAP, marked by PTRACE_O_TRACESYSGOOD
-# x86-64 system call numbers.
-SYS_WRITE, SYS_KCMP, KCMP_FILE = 1, 312, 0
-SYS_OPENS = (2, 85, 257, 437)  # open, creat, openat, openat2
-SYS_SPAWNS = (56, 57, 58, 435)  # clone, fork, vfork, clone3
-# The other calls that can write to a descriptor, and which argument names it:
-# writev, pwrite64, pwritev, pwritev2, sendfile, vmsplice; splice, copy_file_range.
-SYS_OTHER_WRITES = {20: 0, 18: 0, 296: 0, 328: 0, 40: 0, 278: 0, 275: 2, 326: 2}
+# strace -xx writes every string and path as \xHH; -y follows a descriptor
+# with the path of what it is open on.
+HEX = r"(?:\\x[0-9a-f]{2})*"
+CALL = re.compile(r"^(\w+)\((.*)\) += (-?\d+|\?)")
+FD = re.compile(rf"^(\d+)<({HEX})>, ")
+WRITE = re.compile(rf'^\d+<{HEX}>, "({HEX})", \d+$')
+IOV = rf'\{{iov_base=(?:"({HEX})"|NULL), iov_len=\d+\}}'
+WRITEV = re.compile(rf"^\d+<{HEX}>, \[((?:{IOV}(?:, )?)*)\], \d+$")
+NULL = "<" + "".join(f"\\x{byte:02x}" for byte in os.devnull.encode()) + ">"
+# The other calls that can write to a descriptor, whose data the check does
+# not read: a run that makes one on /dev/null fails.
+OTHER_WRITES = {"pwrite64", "pwritev", "pwritev2", "sendfile", "sendto", "sendmsg", "sendmmsg",
+                "splice", "tee", "vmsplice", "copy_file_range", "io_uring_enter"}
+SPAWNS = {"clone", "clone3", "fork", "vfork"}
 
 
-class SyscallInfo(ctypes.Structure):
-    """struct ptrace_syscall_info: at a call's entry its number and arguments;
-    at its exit the return value, where the number was."""
-    _fields_ = [("op", ctypes.c_uint8), ("pad", ctypes.c_uint8 * 3), ("arch", ctypes.c_uint32),
-                ("ip", ctypes.c_uint64), ("sp", ctypes.c_uint64),
-                ("nr", ctypes.c_uint64), ("args", ctypes.c_uint64 * 6)]
-    rval = property(lambda self: ctypes.c_int64(self.nr).value)
+def hex_bytes(text):
+    return bytes.fromhex(text.replace("\\x", ""))
 
 
-def ptrace(request, pid, addr=None, data=None):
-    result = LIBC.ptrace(request, pid, addr, data)
-    if result == -1:
-        error = ctypes.get_errno()
-        raise OSError(error, os.strerror(error))
-    return result
-
-
-def traced_run(name, how, argv):
-    """Runs argv under ptrace with standard input, output and error on
-    /dev/null, and checks the run by what its write calls take to the open
-    files it was given as standard output and error. Which file a descriptor
-    names is asked of the kernel (kcmp), so a run that closes or duplicates
-    descriptors is still followed; output made by any other call, or by a
-    process of its own, fails the check rather than going unseen.
-    Returns how often it made each system call, counted at entry from its
-    exec on (so exit_group counts, execve does not), and its VmHWM in KiB at
-    the exit stop, just before it lets go of its memory."""
+def traced_run(name, argv):
+    """Runs argv under strace -f with standard input, output and error on
+    /dev/null; returns how many system calls it made after its exec. Stops
+    the benchmark unless it exited 0 having written, by write and writev
+    calls on descriptor 1, exactly "1\\n2\\n", and nothing on descriptor 2.
+    Descriptors are followed by what strace shows them open on: a write on
+    /dev/null by any other descriptor, a descriptor moved onto 1 or 2,
+    another process or thread, or another kind of write on /dev/null fails
+    the run rather than go unseen; so does data strace cut short."""
     standard = open_standard()
-    pid = os.fork()
-    if pid == 0:
-        try:
-            for target, fd in enumerate(standard):
-                os.dup2(fd, target)
-            ptrace(PTRACE_TRACEME, 0)
-            os.execve(argv[0], argv, ENV)
-        finally:
-            os._exit(127)
-
-    def stream(fd):
-        """1 or 2 if the child's fd is the file given to it as that, else 0."""
-        for number in (1, 2):
-            if LIBC.syscall(SYS_KCMP, os.getpid(), pid, KCMP_FILE, standard[number], fd) == 0:
-                return number
-        return 0
-
-    calls, written, problems = collections.Counter(), {1: b"", 2: b""}, []
-    peak = mem = pending = None
     try:
-        while True:
-            _, status = os.waitpid(pid, 0)
-            if not os.WIFSTOPPED(status):
-                break
-            signal, event = 0, status >> 16
-            if mem is None or event == PTRACE_EVENT_EXEC:  # a new image, whose memory to read
-                if mem is None:
-                    ptrace(PTRACE_SETOPTIONS, pid, None, PTRACE_OPTIONS)
-                else:
-                    os.close(mem)
-                mem = os.open(f"/proc/{pid}/mem", os.O_RDONLY)
-            elif os.WSTOPSIG(status) == SYSCALL_STOP:
-                info = SyscallInfo()
-                ptrace(PTRACE_GET_SYSCALL_INFO, pid, ctypes.sizeof(info), ctypes.byref(info))
-                if info.op == PTRACE_SYSCALL_INFO_ENTRY:
-                    nr, args = info.nr, info.args
-                    calls[nr] += 1
-                    pending = (stream(args[0]), args[1]) if nr == SYS_WRITE else None
-                    if nr in SYS_OTHER_WRITES and stream(args[SYS_OTHER_WRITES[nr]]):
-                        problems.append(f"wrote by system call {nr}, which the check does not read")
-                    if nr in SYS_SPAWNS:
-                        problems.append("started a process or thread, which the check does not follow")
-                elif info.op == PTRACE_SYSCALL_INFO_EXIT and pending and pending[0] and info.rval > 0:
-                    # Only what the write took counts, read once it returns.
-                    written[pending[0]] += os.pread(mem, info.rval, pending[1])
-            elif event == PTRACE_EVENT_EXIT:
-                with open(f"/proc/{pid}/status") as proc:
-                    peak = int(re.search(r"VmHWM:\s+(\d+) kB", proc.read()).group(1))
-            else:
-                signal = os.WSTOPSIG(status)  # the process's own: hand it on
-            ptrace(PTRACE_SYSCALL, pid, None, signal)
+        with tempfile.NamedTemporaryFile("r") as log:
+            status = subprocess.run(["strace", "-f", "-q", "-y", "-xx", "-s", "1048576",
+                                     "-o", log.name, "--", *argv], env=ENV,
+                                    stdin=standard[0], stdout=standard[1],
+                                    stderr=standard[2]).returncode
+            lines = log.read().splitlines()
     finally:
-        for fd in standard + ([mem] if mem is not None else []):
+        for fd in standard:
             os.close(fd)
-    check(name, how, os.waitstatus_to_exitcode(status), written[1], written[2],
-          problems[0] if problems else None)
-    return calls, peak
+    written, problems, pids, calls, exited = {1: b"", 2: b""}, [], set(), 0, None
+    for line in lines[1:]:  # after the exec of argv
+        pid, _, rest = line.partition(" ")
+        pids.add(pid)
+        rest = rest.lstrip()
+        if rest.startswith("+++ exited with "):
+            exited = int(rest.split()[3])
+            continue
+        if rest.startswith(("---", "+++")):
+            continue
+        call = CALL.match(rest)
+        if not call:
+            problems.append(f"a line of strace's log not understood: {rest}")
+            continue
+        calls += 1
+        function, args, result = call.groups()
+        fd = FD.match(args)
+        if function in SPAWNS:
+            problems.append(f"started a process or thread ({function}), which the check does not follow")
+        elif function in ("dup2", "dup3") and re.match(rf"^\d+<{HEX}>, [12]\b", args):
+            problems.append(f"moved a descriptor onto standard output or error ({function})")
+        elif function in ("write", "writev") and fd:
+            number, on_null = int(fd.group(1)), f"<{fd.group(2)}>" == NULL
+            if (number in written) != on_null:
+                problems.append(f"{function} on descriptor {number}, which is not where its output goes")
+            elif on_null:
+                data = (WRITE if function == "write" else WRITEV).match(args)
+                if not data:
+                    problems.append(f"a {function} that strace did not show whole: {rest}")
+                elif result != "?" and int(result) > 0:
+                    pieces = [data.group(1)] if function == "write" else re.findall(IOV, data.group(1))
+                    # Only what the call took counts.
+                    written[number] += b"".join(map(hex_bytes, pieces))[:int(result)]
+        elif function in OTHER_WRITES and NULL in args:
+            problems.append(f"wrote by {function}, which the check does not read")
+    if len(pids) > 1:
+        problems.append("more than one process ran")
+    if status != 0 or exited != 0 or written[1] != EXPECTED or written[2] or problems:
+        sys.exit(f"{name}, under strace: exit status {status if exited is None else exited}, "
+                 f"wrote {written[1]!r}, and {written[2]!r} on standard error"
+                 f"{'; ' + problems[0] if problems else ''}; "
+                 f"expected status 0 and {EXPECTED!r}")
+    return calls
 
 
-def instructions(name, argv):
-    """callgrind's total; valgrind writes its own report to a file of its own,
-    so descriptors 1 and 2 carry only the program's output."""
-    with tempfile.NamedTemporaryFile("r") as log:
-        traced_run(name, "under callgrind",
-                   [VALGRIND, "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                    "--log-file=" + log.name] + argv)
-        return int(re.search(r"Collected : (\d+)", log.read()).group(1))
+def spawner_instructions(rounds=100):
+    """The spawner's own instructions for each run it times, reporting it
+    included: the spawner single-stepped timing one round of the floor, and
+    1 + rounds of it; the vfork child is not traced, so the floor's own
+    instructions do not count."""
+    def count(n):
+        return stepped("spawn", [SPAWN, "time", os.devnull, str(n), "1", FLOOR])[0]
+    return (count(1 + rounds) - count(1)) / rounds
 
 
-def calls_and_peak(name, argv, runs=21):
-    """(system calls, writes, files opened, peak RSS in KiB). The peak moves by
-    a few pages from run to run with the random layout of the address space:
-    the median of several runs holds still."""
-    traced = [traced_run(name, "traced run", argv) for _ in range(runs)]
-    calls = traced[0][0]
-    return (sum(calls.values()), calls[SYS_WRITE], sum(calls[nr] for nr in SYS_OPENS),
-            round(statistics.median(peak for _, peak in traced)))
+def stepped(name, argv):
+    """(instructions, CPUID) of one single-stepped run."""
+    (status, instructions, cpuid), = run_spawner("step", *argv_args(argv))
+    check_status(name, "single-stepped run", status)
+    return instructions, cpuid
+
+
+def peak(name, argv):
+    """The median VmHWM in KiB over PEAK_RUNS runs."""
+    peaks = []
+    for status, kib in run_spawner("peak", PEAK_RUNS, *argv_args(argv)):
+        check_status(name, "traced run", status)
+        if kib < 0:
+            sys.exit(f"{name}, traced run: no VmHWM read at its exit")
+        peaks.append(kib)
+    return round(statistics.median(peaks))
 
 
 def machine():
@@ -308,22 +369,24 @@ def machine():
     debian = read("/etc/debian_version") if os.path.exists("/etc/debian_version") else "?"
     line = (f"{cpu.group(1) if cpu else platform.machine()}, {os.cpu_count()} CPUs; "
             f"Debian {debian}, glibc {platform.libc_ver()[1]}, Linux {platform.release()}")
-    if shutil.which("dpkg-query"):  # the peers' versions
-        query = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Version}\n",
-                                "coreutils", "busybox-static"],
+    if shutil.which("dpkg-query"):  # the C libraries' and the peers' versions
+        query = subprocess.run(["dpkg-query", "-W", "-f", "${db:Status-Abbrev}${Package} ${Version}\n",
+                                "musl", "coreutils", "busybox-static"],
                                capture_output=True, text=True, check=False)
-        line += "\n" + ", ".join(query.stdout.split("\n")[:-1])
+        installed = (entry[3:] for entry in query.stdout.splitlines() if entry.startswith("ii "))
+        line += "\n" + ", ".join(dict.fromkeys(installed))
     return line
 
 
 NOTES = """\
 floor: one write and exit_group, no C library: what the kernel costs to start,
-  run and reap a process; "x floor" is how far each command is from it.
+  run and reap a process; "over floor" and "x floor" are each command's
+  distance from it.
 printf here is /usr/bin/printf: a shell's builtin printf starts no process at
   all, so it has no row.
-instructions: callgrind's count on valgrind's own emulated CPU, with
-  valgrind's LD_PRELOAD added to every command's environment; it leaves out
-  the block that calls exit_group, 5 of the floor's 10 instructions."""
+instructions, CPUID: single-stepped on this processor, from the first
+  instruction after the exec to the exit call. syscalls: strace's, after the
+  exec. page faults: wait4's minor and major. peak RSS: VmHWM at exit."""
 
 
 def main():
@@ -339,55 +402,91 @@ def main():
         ENV.clear()
 
     if platform.machine() != "x86_64":
-        sys.exit("the floor and the tracing are written for x86-64")
-    packages = {"valgrind": VALGRIND, "gcc": shutil.which("cc"),
-                "busybox-static": os.access(BUSYBOX, os.X_OK)}
-    missing = [package for package, found in packages.items() if not found]
+        sys.exit("the floor and the single-stepping are written for x86-64")
+    tools = {"gcc": shutil.which("cc"), "strace": shutil.which("strace"),
+             "binutils": shutil.which("readelf") and shutil.which("strip"),
+             "busybox-static": os.access(BUSYBOX, os.X_OK)}
+    missing = [package for package, found in tools.items() if not found]
     if missing:
         sys.exit(f"needs {', '.join(missing)} (Debian: apt-get install {' '.join(missing)})")
+    builds = [("archive, RPM", ARCHIVE_PRESET), (".deb", DEB_PRESET),
+              ("not shipped", COMPARISON_PRESET)]
     if not args.skip_build:
-        build(("release", "release-dynamic"))
-    build_floor()
-    cmds = commands()
-    for name, argv in cmds:
-        if not os.access(argv[0], os.X_OK):
-            built = argv[0].startswith(BENCH + os.sep)
-            sys.exit(f"{argv[0]} is missing" + ("; run without --skip-build" if built else ""))
-    # A toolchain without a static C library builds a dynamic PIE instead:
-    # the rows must say what was measured.
-    for name, want in (("onetwo (static PIE)", "static PIE"),
-                       ("onetwo (dynamic PIE)", "dynamic PIE")):
-        path = dict(cmds)[name][0]
-        if linkage(path) != want:
-            sys.exit(f"{path} is not a {want} but {linkage(path)}")
+        build([preset for _, preset in builds])
+    build_tools()
+    cmds = []
+    for role, preset in builds:
+        path = os.path.join(BENCH, preset, "onetwo")
+        if not os.access(path, os.X_OK):
+            sys.exit(f"{path} is missing; run without --skip-build")
+        cmds.append((f"onetwo, {role} ({preset}: {linkage(path, c_library(preset))})", [path]))
+    archive_name = cmds[0][0]
+    cmds += [
+        ("seq 2", ["/usr/bin/seq", "2"]),
+        ("busybox seq 2", [BUSYBOX, "seq", "2"]),
+        ("printf '1\\n2\\n'", ["/usr/bin/printf", "1\\n2\\n"]),
+        (FLOOR_NAME, [FLOOR]),
+    ]
 
     # Every run is checked before any figure is printed.
-    counts = {name: instructions(name, argv) for name, argv in cmds}
-    traced = {name: calls_and_peak(name, argv) for name, argv in cmds}
+    syscalls = {name: traced_run(name, argv) for name, argv in cmds}
+    steps = {name: stepped(name, argv) for name, argv in cmds}
+    peaks = {name: peak(name, argv) for name, argv in cmds}
+    sizes = {name: stripped_size(argv[0]) for name, argv in cmds}
     wall_times(cmds, 50)  # warm the page cache and the branch predictors
-    times = wall_times(cmds, args.rounds)
+    times, faults = wall_times(cmds, args.rounds)
+    nothing = run_spawner("null", args.rounds)
+    from_python = python_spawn_times([FLOOR], args.rounds)
+    own = spawner_instructions()
 
-    def ratio(name, base):
-        return statistics.median(t / b for t, b in zip(times[name], times[base]))
+    floor = times[FLOOR_NAME]
+
+    def ratio(name):
+        return statistics.median(t / b for t, b in zip(times[name], floor))
+
+    def over(name):
+        return statistics.median(t - b for t, b in zip(times[name], floor)) / 1e3
+
+    def median_us(values):
+        return statistics.median(values) / 1e3
 
     locale = ENV.get("LC_ALL") or ENV.get("LANG") or "unset"
     print(f"{machine()}\n{args.rounds} rotating rounds; standard output is /dev/null; "
           f"environment: {len(ENV)} variables, locale {locale}\n")
-    header = ("command", "median wall", "x seq", "x floor", "instructions", "x seq",
-              "syscalls", "writes", "opened", "peak RSS")
+    header = ("command", "median wall", "over floor", "x floor", "instructions", "syscalls",
+              "CPUID", "page faults", "peak RSS", "stripped")
     rows = [(
         name,
-        f"{statistics.median(times[name]) * 1e6:.0f} us",
-        f"{ratio(name, BASELINE):.2f}",
-        f"{ratio(name, FLOOR_NAME):.2f}",
-        f"{counts[name]:,}",
-        f"{counts[name] / counts[BASELINE]:.3f}",
-        *(str(n) for n in traced[name][:3]),
-        f"{traced[name][3]} KiB",
+        f"{median_us(times[name]):.0f} µs",
+        f"{over(name):.0f} µs",
+        f"{ratio(name):.2f}",
+        f"{steps[name][0]:,}",
+        str(syscalls[name]),
+        str(steps[name][1]),
+        f"{statistics.median(faults[name]):.0f}",
+        f"{peaks[name]} KiB",
+        f"{sizes[name]:,} B",
     ) for name, _ in cmds]
     widths = [max(len(row[i]) for row in rows + [header]) for i in range(len(header))]
     for row in [header, tuple("-" * w for w in widths)] + rows:
         print("| " + " | ".join(cell.ljust(w) for cell, w in zip(row, widths)) + " |")
+
+    clock = median_us([pair[0] for pair in nothing]) * 1e3
+    bare = median_us([pair[1] for pair in nothing])
+    python = median_us(from_python)
+    print(f"\nspawner: {own:.0f} instructions of its own a run; two clock reads {clock:.0f} ns; "
+          f"a vfork whose child exits at once,\n  reaped, {bare:.0f} µs; the floor started from "
+          f"Python's os.posix_spawn {python:.0f} µs, {python - median_us(floor):.0f} µs more "
+          "than from the spawner.")
+    x_floor, calls, cpuid, size = (ratio(archive_name), syscalls[archive_name],
+                                   steps[archive_name][1], sizes[archive_name])
+    print(f"targets for {archive_name}:")
+    for what, value, met in (
+            (f"<= {TARGET_X_FLOOR}x the floor", f"{x_floor:.3f}", x_floor <= TARGET_X_FLOOR),
+            (f"<= {TARGET_SYSCALLS} system calls", str(calls), calls <= TARGET_SYSCALLS),
+            ("no CPUID executed", str(cpuid), cpuid <= TARGET_CPUID),
+            (f"<= {TARGET_BYTES // 1024} KiB stripped", f"{size:,} B", size <= TARGET_BYTES)):
+        print(f"  {what}: {value}, {'met' if met else 'not met'}")
     print("\n" + NOTES)
 
 
