@@ -29,7 +29,14 @@ endforeach()
 if(NOT ONETWO_C_LIBRARY)
     set(ONETWO_C_LIBRARY glibc)
 endif()
-if(ONETWO_C_LIBRARY STREQUAL "glibc" AND ONETWO_MUSL_MISSING)
+# The x86-64 release ships only against musl: there, a missing musl stops
+# configure instead of making a release that is not what it says it is.
+option(ONETWO_REQUIRE_MUSL "Stop unless the program is linked against musl" OFF)
+if(ONETWO_REQUIRE_MUSL AND NOT ONETWO_C_LIBRARY STREQUAL "musl")
+    message(FATAL_ERROR
+        "This build must be linked against musl, but ${ONETWO_MUSL_MISSING} "
+        "(tools/install-deps test installs it)")
+elseif(ONETWO_C_LIBRARY STREQUAL "glibc" AND ONETWO_MUSL_MISSING)
     message(STATUS "C library: glibc: ${ONETWO_MUSL_MISSING}")
 else()
     message(STATUS "C library: ${ONETWO_C_LIBRARY}")

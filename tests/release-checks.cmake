@@ -198,16 +198,21 @@ else()
     set_tests_properties(source-release-make PROPERTIES FIXTURES_SETUP source-release)
 endif()
 
-# Every shipped file, built twice more from the source release by Debian's
-# reprotest, the second time under every variation it can make here, is the
-# same bit for bit, and the same as what this build shipped. A preset's
-# build tree is build/PRESET, which names the preset to build.
+# The checks below build the preset again, from the source release. A
+# preset's build tree is build/PRESET, which names the preset to build; in
+# another tree they are not registered.
 cmake_path(GET PROJECT_BINARY_DIR FILENAME preset)
 cmake_path(GET PROJECT_BINARY_DIR PARENT_PATH build_root)
-find_program(REPROTEST_EXECUTABLE reprotest)
 if(NOT build_root STREQUAL "${PROJECT_SOURCE_DIR}/build")
-    message(STATUS "Not a preset's build tree (build/PRESET): reproducible not registered")
-elseif(REPROTEST_EXECUTABLE)
+    message(STATUS "Not a preset's build tree (build/PRESET): reproducible and version-bump not registered")
+    return()
+endif()
+
+# Every shipped file, built twice more from the source release by Debian's
+# reprotest, the second time under every variation it can make here, is the
+# same bit for bit, and the same as what this build shipped.
+find_program(REPROTEST_EXECUTABLE reprotest)
+if(REPROTEST_EXECUTABLE)
     add_test(NAME reproducible
         COMMAND ${checks}/reproducible ${source_release} ${check_dir}/reproducible
                 ${preset} ${shipped_dir} ${ONETWO_DIST_FILES})
@@ -220,7 +225,7 @@ else()
 endif()
 
 # A new version reaches every file that ships, and the manual page, the
-# Debian changelog and the exe inside them.
+# Debian and RPM changelogs and the exe inside them.
 add_test(NAME version-bump
     COMMAND ${checks}/version-bump ${source_release} ${check_dir}/version-bump ${preset}
             ${ONETWO_EXE_CHECK})
