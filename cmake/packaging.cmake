@@ -1,6 +1,6 @@
 # Install rules and the files a release ships: the relocatable archive (a
-# Linux tar.gz, a Windows zip), the Debian package, the source release and
-# SHA256SUMS, all made by the `dist` target in the build tree. Every one of
+# Linux tar.gz, a Windows zip), the Debian package, the RPM, the source
+# release and SHA256SUMS, all made by the `dist` target in the build tree. Every one of
 # them must come out bit for bit the same from the same sources, wherever,
 # whenever and by whomever it is built.
 
@@ -238,10 +238,14 @@ if("rpm" IN_LIST ONETWO_DIST)
         "%define source_date_epoch_from_changelog 0")
 endif()
 
-foreach(file IN LISTS compressed)
+if(compressed)
     find_program(GZIP_EXECUTABLE gzip REQUIRED)
+endif()
+foreach(file IN LISTS compressed)
+    # Written aside and renamed, so that a failed gzip leaves no file that
+    # the next build would take for done.
     add_custom_command(OUTPUT ${file}.gz
-        COMMAND sh -c "\"$0\" -n -9 -c \"$1\" >\"$1.gz\"" ${GZIP_EXECUTABLE} ${file}
+        COMMAND sh -c "\"$0\" -n -9 -c \"$1\" >\"$1.gz.new\" && mv \"$1.gz.new\" \"$1.gz\"" ${GZIP_EXECUTABLE} ${file}
         DEPENDS ${file}
         VERBATIM)
     list(APPEND compressed_files ${file}.gz)

@@ -6,7 +6,7 @@
 #   ONETWO_DEBIAN_CHANGELOG one Debian changelog entry for it and for each
 #                           older release, from their NEWS.md entries,
 #                           signed by CPACK_PACKAGE_CONTACT
-#   ONETWO_RPM_CHANGELOG    the same entries as an RPM spec's %changelog
+#   ONETWO_RPM_CHANGELOG    the same entries as the RPM's %changelog
 #
 # An entry is a heading "## X.Y.Z (YYYY-MM-DD)" followed by "- " items,
 # each continued on lines indented by two spaces.

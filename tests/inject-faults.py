@@ -112,6 +112,14 @@ FAULTS = [
           "only the 64-bit ARM build writes a space after 2: the cross build's cases must run",
           "src/print2.cpp", PRINT2,
           '#ifdef __aarch64__\n    static_cast<void>(puts("2 "));\n#else\n' + PRINT2 + "#endif\n"),
+    Fault("waits-at-prompt", "dev", "waits for the keyboard when standard input is a terminal",
+          "src/main.cpp", INCLUDES_AND_MAIN,
+          "#include <stdlib.h>\n#include <unistd.h>\n\nint main()\n{\n"
+          "    if (isatty(STDIN_FILENO) != 0) {\n        static_cast<void>(getchar());\n    }\n"),
+    Fault("prompts-on-stderr", "dev", "a prompt on standard error when it is a terminal",
+          "src/main.cpp", INCLUDES_AND_MAIN,
+          "#include <stdlib.h>\n#include <unistd.h>\n\nint main()\n{\n"
+          '    if (isatty(STDERR_FILENO) != 0) {\n        static_cast<void>(fputs("> ", stderr));\n    }\n'),
     Fault("manpage-warning", "dev", "the manual page has a request that groff warns about",
           "doc/onetwo.1.in", append=".XY an undefined request"),
 
@@ -122,10 +130,10 @@ FAULTS = [
           "cmake/presets/flags.json", LINK_FLAGS, "-Wl,-z,relro,-z,lazy"),
     Fault("link-execstack", "release", "an executable stack",
           "cmake/presets/flags.json", LINK_FLAGS, LINK_FLAGS + ",-z,execstack"),
-    Fault("link-dynamic", "release", "a dynamic PIE where a static PIE is claimed",
+    Fault("link-dynamic", "release", "a dynamic PIE where configure says static",
           "cmake/release-hardening.cmake",
-          '"Link as a static PIE where the toolchain can" ON)',
-          '"Link as a static PIE where the toolchain can" OFF)'),
+          "    set(CMAKE_CXX_LINK_OPTIONS_PIE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${static_pie_options})\n",
+          ""),
     # Dropping --nxcompat or --dynamicbase changes nothing with binutils 2.36
     # or later, which sets both by default; turning each off does.
     Fault("exe-no-nxcompat", "windows-x86", "the exe without DEP",
@@ -160,7 +168,7 @@ FAULTS = [
     Fault("source-without-a-file", "release", "the source release leaves out a tracked file (HACKING.md)",
           "packaging/source-release.cmake", "        if(EXISTS ${SOURCE_DIR}/${path})\n",
           '        if(EXISTS ${SOURCE_DIR}/${path} AND NOT path STREQUAL "HACKING.md")\n'),
-    Fault("debian-changelog-one-entry", "release",
+    Fault("debian-changelog-one-entry", "debian",
           "the Debian changelog keeps only the newest release's entry",
           "cmake/release-notes.cmake",
           '        " -- ${CPACK_PACKAGE_CONTACT}  ${rfc2822}\\n")\nendwhile()',

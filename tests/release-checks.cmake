@@ -1,5 +1,5 @@
 # Checks of the files that this build ships (ONETWO_RELEASE_CHECKS), run by
-# the release, windows-x86 and linux-* workflows after their dist step: each
+# the release, debian, windows-* and linux-* workflows after their dist step: each
 # reads the shipped file itself in the build tree, never the build that made
 # it. A tool that a check needs and that is missing fails that check with the
 # Debian package to install (tools/install-deps test installs them all).
@@ -136,7 +136,7 @@ endif()
 
 # The Debian package: lintian finds nothing wrong with it, and dpkg installs
 # and removes it cleanly.
-if(CPACK_DEBIAN_FILE_NAME)
+if("deb" IN_LIST ONETWO_DIST)
     set(deb ${shipped_dir}/${CPACK_DEBIAN_FILE_NAME})
     find_program(LINTIAN_EXECUTABLE lintian)
     if(LINTIAN_EXECUTABLE)
