@@ -37,69 +37,18 @@ if(NOT tar_version MATCHES "GNU tar")
     message(FATAL_ERROR "The source release needs GNU tar, for its --sort and --owner")
 endif()
 
-# Entries "MODE PATH", one a line: 644 or 755 and the path from the top.
-if(EXISTS ${SOURCE_DIR}/.git)
-    find_program(GIT_EXECUTABLE git)
-    if(NOT GIT_EXECUTABLE)
-        message(FATAL_ERROR "The source release of a git checkout needs git")
-    endif()
-    # core.quotePath=false quotes only names with control characters, quotes
-    # or backslashes, which are refused below.
-    execute_process(
-        COMMAND ${GIT_EXECUTABLE} -c core.quotePath=false ls-files --stage
-        WORKING_DIRECTORY ${SOURCE_DIR}
-        OUTPUT_VARIABLE index
-        OUTPUT_STRIP_TRAILING_WHITESPACE
-        COMMAND_ERROR_IS_FATAL ANY)
-    # A CMake list cannot hold these characters.
-    if(index MATCHES "[];[]")
-        message(FATAL_ERROR "Cannot ship a file whose name holds ';', '[' or ']'")
-    endif()
-    string(REPLACE "\n" ";" index "${index}")
-    set(entries "")
-    foreach(line IN LISTS index)
-        if(NOT line MATCHES "^([0-7]+) [0-9a-f]+ ([0-3])\t(.+)$")
-            message(FATAL_ERROR "Cannot ship a file named like this: ${line}")
-        endif()
-        set(git_mode ${CMAKE_MATCH_1})
-        set(merge_stage ${CMAKE_MATCH_2})
-        set(path ${CMAKE_MATCH_3})
-        if(path MATCHES "^\"")
-            message(FATAL_ERROR "Cannot ship a file named like this: ${path}")
-        endif()
-        if(NOT merge_stage EQUAL 0)
-            message(FATAL_ERROR "${path} has an unresolved merge conflict")
-        endif()
-        if(path STREQUAL "MANIFEST")
-            message(FATAL_ERROR "MANIFEST is made by the source release: git must not track it")
-        endif()
-        if(git_mode STREQUAL "100755")
-            set(mode 755)
-        elseif(git_mode STREQUAL "100644")
-            set(mode 644)
-        else()
-            message(FATAL_ERROR "${path}: only plain files can be shipped (git mode ${git_mode})")
-        endif()
-        # A tracked file deleted in the work tree did not go into this build.
-        if(EXISTS ${SOURCE_DIR}/${path})
-            list(APPEND entries "${mode} ${path}")
-        endif()
-    endforeach()
-elseif(EXISTS ${SOURCE_DIR}/MANIFEST)
-    file(STRINGS ${SOURCE_DIR}/MANIFEST entries)
-    foreach(entry IN LISTS entries)
-        if(NOT entry MATCHES "^(644|755) ([^/].*)$")
-            message(FATAL_ERROR "MANIFEST: not 'MODE PATH': ${entry}")
-        endif()
-        if(NOT EXISTS ${SOURCE_DIR}/${CMAKE_MATCH_2})
-            message(FATAL_ERROR "MANIFEST names ${CMAKE_MATCH_2}, which is not in ${SOURCE_DIR}")
-        endif()
-    endforeach()
-else()
-    message(FATAL_ERROR
-        "${SOURCE_DIR} is neither a git checkout nor an unpacked source release (no MANIFEST): "
-        "no list of its source files to release")
+# Entries "MODE PATH", one a line: 644 or 755 and the path from the top,
+# from git or from MANIFEST.
+execute_process(
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/source-files ${SOURCE_DIR}
+    OUTPUT_VARIABLE listing
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+# A CMake list cannot hold these characters.
+if(listing MATCHES "[];[]")
+    message(FATAL_ERROR "Cannot ship a file whose name holds ';', '[' or ']'")
 endif()
+string(REPLACE "\n" ";" entries "${listing}")
 if(NOT entries)
     message(FATAL_ERROR "No file to release in ${SOURCE_DIR}")
 endif()

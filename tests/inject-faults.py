@@ -166,8 +166,8 @@ FAULTS = [
           'file(WRITE ${top}/MANIFEST "${manifest}")\n'
           "file(CHMOD ${top}/MANIFEST PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)\n", ""),
     Fault("source-without-a-file", "release", "the source release leaves out a tracked file (HACKING.md)",
-          "packaging/source-release.cmake", "        if(EXISTS ${SOURCE_DIR}/${path})\n",
-          '        if(EXISTS ${SOURCE_DIR}/${path} AND NOT path STREQUAL "HACKING.md")\n'),
+          "packaging/source-files", "        if [[ -e $dir/$path ]]; then\n",
+          "        if [[ -e $dir/$path && $path != HACKING.md ]]; then\n"),
     Fault("debian-changelog-one-entry", "debian",
           "the Debian changelog keeps only the newest release's entry",
           "cmake/release-notes.cmake",
@@ -226,18 +226,13 @@ class NotApplied(Exception):
 
 
 def tracked_files():
-    """{path: mode (0o644 or 0o755)} of the tracked files present in the work tree."""
-    listing = subprocess.run(["git", "-C", ROOT, "ls-files", "--stage", "-z"],
-                             check=True, capture_output=True).stdout
+    """{path: mode (0o644 or 0o755)} of the source release's files in the work tree."""
+    listing = subprocess.run([os.path.join(ROOT, "packaging", "source-files"), ROOT],
+                             check=True, capture_output=True, text=True).stdout
     files = {}
-    for entry in listing.split(b"\0"):
-        if not entry:
-            continue
-        info, path = entry.split(b"\t", 1)
-        path = path.decode()
-        # A tracked file deleted in the work tree is not part of it.
-        if os.path.isfile(os.path.join(ROOT, path)):
-            files[path] = 0o755 if info.startswith(b"100755") else 0o644
+    for line in listing.splitlines():
+        mode, path = line.split(" ", 1)
+        files[path] = 0o755 if mode == "755" else 0o644
     return files
 
 
