@@ -45,25 +45,9 @@ endif()
 # _FORTIFY_SOURCE is the C library's: level 3 where the compiler and glibc
 # give it (GCC 12 or Clang 9, with glibc 2.34), 2 where glibc gives only
 # that, and none where the C library has no fortified functions at all, as
-# musl has none. glibc warns about a level it cannot give, which -Werror
-# makes fatal. Some compilers predefine the macro, so undefine it first
-# rather than redefine it.
-set(fortify_level 0)
-foreach(level IN ITEMS 3 2)
-    set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level} -Werror")
-    check_cxx_source_compiles("
-#include <stdio.h>
-#if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < ${level}
-#error level ${level} is not available
-#endif
-int main() { return 0; }
-" ONETWO_HAVE_FORTIFY_${level})
-    unset(CMAKE_REQUIRED_FLAGS)
-    if(ONETWO_HAVE_FORTIFY_${level})
-        set(fortify_level ${level})
-        break()
-    endif()
-endforeach()
+# musl has none.
+include(${CMAKE_CURRENT_LIST_DIR}/fortify.cmake)
+onetwo_fortify_level(__USE_FORTIFY_LEVEL fortify_level)
 if(fortify_level)
     add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${fortify_level})
     message(STATUS "Fortify level ${fortify_level}")

@@ -37,23 +37,12 @@ add_link_options(-static)
 # functions in the same runtime. Level 3 where they give it (mingw-w64 12),
 # else 2 (mingw-w64 10 takes any level above 1 as 2); they say which in
 # __MINGW_FORTIFY_LEVEL.
-foreach(level IN ITEMS 3 2)
-    set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level}")
-    check_cxx_source_compiles("
-#include <cstdio>
-#if __MINGW_FORTIFY_LEVEL < ${level}
-#error level ${level} is not available
-#endif
-int main() { return 0; }
-" ONETWO_HAVE_MINGW_FORTIFY_${level})
-    unset(CMAKE_REQUIRED_FLAGS)
-    if(ONETWO_HAVE_MINGW_FORTIFY_${level})
-        add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level})
-        message(STATUS "Fortify level ${level}")
-        break()
-    endif()
-endforeach()
-if(NOT ONETWO_HAVE_MINGW_FORTIFY_3 AND NOT ONETWO_HAVE_MINGW_FORTIFY_2)
+include(${CMAKE_CURRENT_LIST_DIR}/fortify.cmake)
+onetwo_fortify_level(__MINGW_FORTIFY_LEVEL fortify_level)
+if(fortify_level)
+    add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${fortify_level})
+    message(STATUS "Fortify level ${fortify_level}")
+else()
     message(STATUS "Fortify: these MinGW-w64 headers give no level 2, left out")
 endif()
 
