@@ -1,8 +1,8 @@
 # Install rules and the files a release ships: the relocatable archive (a
 # Linux tar.gz, a Windows zip), the Debian package, the RPM, the source
-# release and SHA256SUMS, all made by the `dist` target in the build tree. Every one of
-# them must come out bit for bit the same from the same sources, wherever,
-# whenever and by whomever it is built.
+# release and SHA256SUMS, all made by the `dist` target in the build tree.
+# Every one of them must come out bit for bit the same from the same
+# sources, wherever, whenever and by whomever it is built.
 
 # What dist makes: any of archive (the tar.gz or zip), deb, rpm and source
 # (the source release). Each preset that ships says which.
@@ -12,6 +12,18 @@ foreach(kind IN LISTS ONETWO_DIST)
         message(FATAL_ERROR "ONETWO_DIST: '${kind}' is none of archive, deb, rpm, source")
     endif()
 endforeach()
+
+# Writes CONTENT to FILE only when it differs, so that what is made from
+# FILE is not made again at every configure.
+function(onetwo_write_if_changed file content)
+    set(old "")
+    if(EXISTS ${file})
+        file(READ ${file} old)
+    endif()
+    if(NOT old STREQUAL content)
+        file(WRITE ${file} "${content}")
+    endif()
+endfunction()
 
 # Directories get fixed modes, not whatever the builder's umask leaves.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -45,13 +57,7 @@ if(WIN32)
         file(READ ${PROJECT_SOURCE_DIR}/${source} text)
         string(REPLACE "\r\n" "\n" text "${text}")
         string(REPLACE "\n" "\r\n" text "${text}")
-        set(old_text "")
-        if(EXISTS ${PROJECT_BINARY_DIR}/windows/${name})
-            file(READ ${PROJECT_BINARY_DIR}/windows/${name} old_text)
-        endif()
-        if(NOT old_text STREQUAL text)
-            file(WRITE ${PROJECT_BINARY_DIR}/windows/${name} "${text}")
-        endif()
+        onetwo_write_if_changed(${PROJECT_BINARY_DIR}/windows/${name} "${text}")
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
         install(FILES ${PROJECT_BINARY_DIR}/windows/${name} DESTINATION . COMPONENT documents)
     endwhile()
@@ -166,16 +172,7 @@ if("deb" IN_LIST ONETWO_DIST)
     string(REGEX REPLACE "\n" "\n " ONETWO_LICENSE_TEXT " ${license_text}")
     set(debian_dir ${PROJECT_BINARY_DIR}/debian)
     configure_file(packaging/copyright.in ${debian_dir}/copyright @ONLY)
-    # Written only when it changes, so that its compressed copy is not made
-    # again at every configure.
-    set(changelog ${debian_dir}/changelog.Debian)
-    set(old_changelog "")
-    if(EXISTS ${changelog})
-        file(READ ${changelog} old_changelog)
-    endif()
-    if(NOT old_changelog STREQUAL ONETWO_DEBIAN_CHANGELOG)
-        file(WRITE ${changelog} "${ONETWO_DEBIAN_CHANGELOG}")
-    endif()
+    onetwo_write_if_changed(${debian_dir}/changelog.Debian "${ONETWO_DEBIAN_CHANGELOG}")
 
     list(APPEND compressed ${debian_dir}/changelog.Debian)
 
@@ -206,13 +203,11 @@ if("rpm" IN_LIST ONETWO_DIST)
     set(CPACK_RPM_PACKAGE_LICENSE MIT)
     set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
     set(CPACK_RPM_PACKAGE_URL "https://example.org/onetwo")
-    set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
     set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
-    set(ONETWO_RPM_FILE_NAME
+    set(CPACK_RPM_FILE_NAME
         ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.${CMAKE_SYSTEM_PROCESSOR}.rpm)
-    set(rpm_dir ${PROJECT_BINARY_DIR}/rpm)
-    file(WRITE ${rpm_dir}/changelog "${ONETWO_RPM_CHANGELOG}")
-    set(CPACK_RPM_CHANGELOG_FILE ${rpm_dir}/changelog)
+    set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm/changelog)
+    onetwo_write_if_changed(${CPACK_RPM_CHANGELOG_FILE} "${ONETWO_RPM_CHANGELOG}")
     set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
     # rpmbuild would read the program's needs from its ELF headers, and take
     # a static PIE's hash table for a need of the dynamic loader's.
@@ -240,17 +235,16 @@ endif()
 
 if(compressed)
     find_program(GZIP_EXECUTABLE gzip REQUIRED)
-endif()
-foreach(file IN LISTS compressed)
-    # Written aside and renamed, so that a failed gzip leaves no file that
-    # the next build would take for done.
-    add_custom_command(OUTPUT ${file}.gz
-        COMMAND sh -c "\"$0\" -n -9 -c \"$1\" >\"$1.gz.new\" && mv \"$1.gz.new\" \"$1.gz\"" ${GZIP_EXECUTABLE} ${file}
-        DEPENDS ${file}
-        VERBATIM)
-    list(APPEND compressed_files ${file}.gz)
-endforeach()
-if(compressed)
+    set(compressed_files "")
+    foreach(file IN LISTS compressed)
+        # Written aside and renamed, so that a failed gzip leaves no file
+        # that the next build would take for done.
+        add_custom_command(OUTPUT ${file}.gz
+            COMMAND sh -c "\"$0\" -n -9 -c \"$1\" >\"$1.gz.new\" && mv \"$1.gz.new\" \"$1.gz\"" ${GZIP_EXECUTABLE} ${file}
+            DEPENDS ${file}
+            VERBATIM)
+        list(APPEND compressed_files ${file}.gz)
+    endforeach()
     add_custom_target(compressed-files DEPENDS ${compressed_files})
 endif()
 
@@ -299,7 +293,7 @@ if("deb" IN_LIST ONETWO_DIST)
     list(APPEND dist_commands COMMAND sh -c "umask 022 && exec \"$@\"" sh ${cpack} -G DEB)
 endif()
 if("rpm" IN_LIST ONETWO_DIST)
-    list(APPEND ONETWO_DIST_FILES ${ONETWO_RPM_FILE_NAME})
+    list(APPEND ONETWO_DIST_FILES ${CPACK_RPM_FILE_NAME})
     list(APPEND dist_commands COMMAND ${cpack} -G RPM)
 endif()
 if("source" IN_LIST ONETWO_DIST)

@@ -72,7 +72,7 @@ if(NOT WIN32)
         list(APPEND elf_packages deb ${shipped_dir}/${CPACK_DEBIAN_FILE_NAME})
     endif()
     if("rpm" IN_LIST ONETWO_DIST)
-        list(APPEND elf_packages rpm ${shipped_dir}/${ONETWO_RPM_FILE_NAME})
+        list(APPEND elf_packages rpm ${shipped_dir}/${CPACK_RPM_FILE_NAME})
     endif()
     while(elf_packages)
         list(POP_FRONT elf_packages kind package)
@@ -146,12 +146,13 @@ if("deb" IN_LIST ONETWO_DIST)
         onetwo_missing(deb-lintian lintian lintian)
     endif()
     add_test(NAME deb-install COMMAND ${checks}/deb-install ${deb} ${check_dir}/deb-install)
+    set_tests_properties(deb-install PROPERTIES TIMEOUT 120)
 endif()
 
 # The RPM: rpmlint finds nothing wrong with it, and rpm installs it into a
 # new root with a database of its own, runs it there and removes it cleanly.
 if("rpm" IN_LIST ONETWO_DIST)
-    set(rpm ${shipped_dir}/${ONETWO_RPM_FILE_NAME})
+    set(rpm ${shipped_dir}/${CPACK_RPM_FILE_NAME})
     find_program(RPMLINT_EXECUTABLE rpmlint)
     if(RPMLINT_EXECUTABLE)
         add_test(NAME rpm-lint
