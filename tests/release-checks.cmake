@@ -233,16 +233,10 @@ if(ships_source_release)
         COMMAND ${checks}/distcheck ${source_release} ${check_dir}/distcheck ${PROJECT_SOURCE_DIR})
     set_tests_properties(distcheck PROPERTIES TIMEOUT 300)
 
-    # The release workflow run in the unpacked source release runs this
-    # check too; there it is off, or it would never end.
-    option(ONETWO_RELEASE_WORKFLOW_CHECK
-        "Run the release workflow inside the unpacked source release" ON)
-    if(ONETWO_RELEASE_WORKFLOW_CHECK)
-        add_test(NAME source-release-workflow
-            COMMAND ${checks}/source-release-workflow ${source_release}
-                    ${check_dir}/source-release-workflow ${shipped_dir} ${shipped_files})
-        set_tests_properties(source-release-workflow PROPERTIES TIMEOUT 900)
-    endif()
+    add_test(NAME source-release-workflow
+        COMMAND ${checks}/source-release-workflow ${source_release}
+                ${check_dir}/source-release-workflow ${shipped_dir} ${shipped_files})
+    set_tests_properties(source-release-workflow PROPERTIES TIMEOUT 900)
 else()
     # Built from a source release made here, as the native build ships it.
     set(source_release ${check_dir}/source/${ONETWO_SOURCE_RELEASE})
