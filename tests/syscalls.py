@@ -188,7 +188,7 @@ def allowed_forms(kind, machine):
     raise SystemExit(f"syscalls.py: no list of the calls a {kind} build makes")
 
 
-def describe(name, arguments, result, opened, searched):
+def describe(name, arguments, opened, searched):
     """What a call does, in the terms of the allowed forms; updates opened
     and searched with the descriptors and directories of allowed opens."""
     path = None
@@ -233,7 +233,7 @@ def check_trace(lines, forms, program, native):
         if native and number == 0 and name == "execve" and arguments \
                 and unquote(arguments[0]) == program:
             continue
-        form = describe(name, arguments, result, opened, searched)
+        form = describe(name, arguments, opened, searched)
         if not any(fnmatch.fnmatchcase(form, allowed) for allowed in forms):
             problems.append(f"a call its C library does not make for it ({form}): {line}")
             continue
