@@ -127,6 +127,22 @@ FAULTS = [
           "src/main.cpp", INCLUDES_AND_MAIN,
           "#include <stdlib.h>\n#include <unistd.h>\n\nint main()\n{\n"
           '    if (isatty(STDERR_FILENO) != 0) {\n        static_cast<void>(fputs("> ", stderr));\n    }\n'),
+    Fault("opens-file", "dev", ("object-symbols", "syscalls"), "opens /etc/hostname and closes it unused",
+          "src/main.cpp", MAIN_OPENS,
+          MAIN_OPENS + '    FILE* const unused = fopen("/etc/hostname", "r");\n'
+          "    if (unused != nullptr) {\n        static_cast<void>(fclose(unused));\n    }\n"),
+    Fault("opens-file-qemu", "linux-aarch64", ("object-symbols", "syscalls"),
+          "opens /etc/hostname and closes it unused, in the 64-bit ARM build traced under qemu",
+          "src/main.cpp", MAIN_OPENS,
+          MAIN_OPENS + '    FILE* const unused = fopen("/etc/hostname", "r");\n'
+          "    if (unused != nullptr) {\n        static_cast<void>(fclose(unused));\n    }\n"),
+    Fault("opens-file-windows", "windows-x86", ("object-symbols",), "the exe opens a file and closes it unused",
+          "src/main.cpp", MAIN_OPENS,
+          MAIN_OPENS + '    FILE* const unused = fopen("C:\\\\windows\\\\win.ini", "r");\n'
+          "    if (unused != nullptr) {\n        static_cast<void>(fclose(unused));\n    }\n"),
+    Fault("reads-environment-unused", "dev", ("object-symbols",),
+          "reads HOME from the environment and drops the value, which changes no output",
+          "src/main.cpp", MAIN_OPENS, MAIN_OPENS + '    static_cast<void>(getenv("HOME"));\n'),
     Fault("manpage-warning", "dev", ("manpage",), "the manual page has a request that groff warns about",
           "doc/onetwo.1.in", append=".XY an undefined request"),
 
