@@ -278,8 +278,8 @@ set(ONETWO_SOURCE_RELEASE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/source-release.
 # those. Names are kept relative to the build tree.
 set(ONETWO_DIST_FILES "")
 set(dist_commands "")
-set(cpack ${CMAKE_CPACK_COMMAND} -C $<CONFIG> -B ${PROJECT_BINARY_DIR}
-    --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
+set(cpack_config ${CMAKE_CPACK_COMMAND} -C $<CONFIG> --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
+set(cpack ${cpack_config} -B ${PROJECT_BINARY_DIR})
 if("archive" IN_LIST ONETWO_DIST)
     list(APPEND ONETWO_DIST_FILES ${ONETWO_ARCHIVE})
     set(cpack_archive ${cpack} -G ${ONETWO_ARCHIVE_GENERATOR})
@@ -301,7 +301,9 @@ if("deb" IN_LIST ONETWO_DIST)
 endif()
 if("rpm" IN_LIST ONETWO_DIST)
     list(APPEND ONETWO_DIST_FILES ${CPACK_RPM_FILE_NAME})
-    list(APPEND dist_commands COMMAND ${cpack} -G RPM)
+    # Made aside: rpmbuild cannot work in a path with a space.
+    list(APPEND dist_commands COMMAND ${PROJECT_SOURCE_DIR}/packaging/make-rpm
+        ${PROJECT_BINARY_DIR} ${CPACK_RPM_FILE_NAME} ${cpack_config} -G RPM)
 endif()
 if("source" IN_LIST ONETWO_DIST)
     list(APPEND ONETWO_DIST_FILES ${ONETWO_SOURCE_RELEASE})
