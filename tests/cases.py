@@ -18,7 +18,10 @@ stand before it. --windows says the program is a Windows build, run here under
 Wine. --launcher names the Windows program that starts the last word of
 COMMAND with no standard output handle at all, for the case that needs it.
 --probed names the file a probe wrote: a failure case whose condition the
-emulator cannot reproduce is skipped with the reason.
+emulator cannot reproduce is skipped with the reason, as is one whose
+condition this host cannot make (no pseudo-terminals in a minimal chroot).
+Where ONETWO_SKIP_IS_FAILURE is set to 1, as tools/run-tests and CI set it,
+such a case fails instead: there every case must run.
 Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed), 2 usage.
 """
 
@@ -39,6 +42,10 @@ from dataclasses import dataclass
 from typing import Sequence
 
 SKIPPED = 77
+
+
+class CannotMake(Exception):
+    """This host cannot make the case's condition; the text says why."""
 
 # The harness gives up on a hung program before CTest would kill the harness,
 # so the report says which case hung. One deadline covers a case's run and
@@ -123,7 +130,10 @@ def open_terminal():
     Output post-processing is turned off, so what the program writes arrives
     byte for byte: no line end is translated on the way.
     """
-    ours, theirs = pty.openpty()
+    try:
+        ours, theirs = pty.openpty()
+    except OSError as error:
+        raise CannotMake(f"this host gives no pseudo-terminal ({error}): is /dev/pts mounted?") from error
     attributes = termios.tcgetattr(theirs)
     attributes[1] &= ~termios.OPOST
     termios.tcsetattr(theirs, termios.TCSANOW, attributes)
@@ -307,7 +317,12 @@ def probe(path, command, launcher):
             continue
         # Only the condition of standard output matters to the probe.
         condition = Case(stdout=case.stdout, sigpipe=case.sigpipe)
-        status = run(condition, command, True, launcher)[0]
+        try:
+            status = run(condition, command, True, launcher)[0]
+        except CannotMake as reason:
+            # The case itself says so when it runs.
+            print(f"{name}: not probed: {reason}")
+            continue
         if status not in (0, 1, 2):
             print(f"probe under {name}: unexpected {describe_status(status)}")
             return 1
@@ -316,6 +331,15 @@ def probe(path, command, launcher):
     with open(path, "w", encoding="utf-8") as f:
         json.dump(seen, f, indent=1, sort_keys=True)
     return 0
+
+
+def skip(reason):
+    """Skips the case with REASON, or fails it where every case must run."""
+    if os.environ.get("ONETWO_SKIP_IS_FAILURE") == "1":
+        print(f"failed: the case cannot run here, and ONETWO_SKIP_IS_FAILURE=1 counts that as a failure: {reason}")
+        return 1
+    print(f"skipped: {reason}")
+    return SKIPPED
 
 
 def main(argv):
@@ -346,10 +370,12 @@ def main(argv):
     case = CASES[options.case]
     if options.probed and case.stdout not in WRITABLE:
         with open(options.probed, encoding="utf-8") as f:
-            if json.load(f)[options.case] == 0:
-                print("skipped: under this Wine a write to this standard output succeeds (probed)")
-                return SKIPPED
-    problems = check(case, command, options.windows, options.launcher)
+            if json.load(f).get(options.case) == 0:
+                return skip("under this Wine a write to this standard output succeeds (probed)")
+    try:
+        problems = check(case, command, options.windows, options.launcher)
+    except CannotMake as reason:
+        return skip(str(reason))
     for problem in problems:
         print(problem)
     return 1 if problems else 0

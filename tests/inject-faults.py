@@ -9,9 +9,12 @@ For each fault of FAULTS below (all, or those named), copies the files git
 tracks in this work tree, as they are in it, into a throwaway directory of
 their own with a git index of their own, makes the fault's one edit there,
 runs `cmake --workflow --preset PRESET` in the copy with its output to
-DIR/FAULT.log, and reports CAUGHT (the workflow failed: the tests that
-failed, or the step) or SURVIVED (it passed). An edit whose text is not
-found exactly once stops that fault before anything runs, so the table
+DIR/FAULT.log, as CI runs it (ONETWO_SKIP_IS_FAILURE=1: a skipped case
+fails), and reports CAUGHT (every test the fault names failed, others
+perhaps too), CAUGHT BY OTHERS (the workflow failed, but not by each test
+named for the fault: a compile error or another check fails, and the check
+meant for it may be blind) or SURVIVED (it passed). An edit whose text is
+not found exactly once stops that fault before anything runs, so the table
 cannot go stale unseen. Each preset is also run once on an unchanged copy
 (control-PRESET), as a failure that the unchanged tree also shows proves
 nothing; --no-control leaves that out.
@@ -25,8 +28,9 @@ run every check, as CI does.
 --list prints each fault, its preset and what it breaks, and whether its
 edit still applies.
 
-Exit status: 0 when every fault was caught, 1 when one survived, could not
-be applied, timed out, or its preset's control failed; 2 usage.
+Exit status: 0 when every fault was caught by the tests named for it, 1
+when one was caught only by others, survived, could not be applied, timed
+out, or its preset's control failed; 2 usage.
 """
 
 import argparse
@@ -41,7 +45,7 @@ import tempfile
 import threading
 import time
 from dataclasses import dataclass
-from typing import Optional
+from typing import Optional, Tuple
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -50,6 +54,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 class Fault:
     name: str
     preset: str  # the workflow that must fail
+    # The tests of that workflow that must fail for it, each one; "configure"
+    # or "build" for a step that must stop before any test runs.
+    caught_by: Tuple[str, ...]
     breaks: str  # what it breaks, in one line
     path: str  # a tracked file
     find: Optional[str] = None  # text that occurs exactly once in it...
@@ -66,157 +73,182 @@ LINK_FLAGS = "-Wl,-z,relro,-z,now"
 
 FAULTS = [
     # The program.
-    Fault("wrong-byte", "dev", "the first line is 'l' instead of '1'",
+    Fault("wrong-byte", "dev", ("stdout-pipe", "stdout-file", "stdout-terminal"), "the first line is 'l' instead of '1'",
           "src/print1.cpp", 'puts("1")', 'puts("l")'),
-    Fault("lines-swapped", "dev", "2 is written before 1",
+    Fault("lines-swapped", "dev", ("stdout-pipe", "stdout-file", "stdout-terminal"), "2 is written before 1",
           "src/main.cpp", "    print1();\n    print2();\n", "    print2();\n    print1();\n"),
-    Fault("missing-line-end", "dev", "the second line has no line end",
+    Fault("missing-line-end", "dev", ("stdout-pipe", "stdout-file", "stdout-terminal"), "the second line has no line end",
           "src/print2.cpp", 'puts("2")', 'fputs("2", stdout)'),
-    Fault("windows-binary-mode", "windows-x86",
+    Fault("windows-binary-mode", "windows-x86", ("stdout-pipe", "stdout-file"),
           "standard output in binary mode on Windows: LF instead of CR LF",
           "src/main.cpp", MAIN_OPENS,
           "#ifdef _WIN32\n#include <fcntl.h>\n#include <io.h>\n#endif\n\n" + MAIN_OPENS
           + "#ifdef _WIN32\n    static_cast<void>(_setmode(_fileno(stdout), _O_BINARY));\n#endif\n"),
-    Fault("stderr-message", "dev", "a message on standard error",
+    Fault("stderr-message", "dev", ("stdout-pipe", "stdout-file"), "a message on standard error",
           "src/main.cpp", "    print2();\n",
           '    print2();\n    static_cast<void>(fputs("onetwo: done\\n", stderr));\n'),
-    Fault("reads-stdin", "dev", "standard input is read",
+    Fault("reads-stdin", "dev", ("stdin-unread-data", "terminal-at-prompt"), "standard input is read",
           "src/main.cpp", MAIN_OPENS, MAIN_OPENS + "    static_cast<void>(getchar());\n"),
-    Fault("depends-on-argc", "dev", "with any argument, nothing is written",
+    Fault("depends-on-argc", "dev", ("args-empty-string", "args-many"), "with any argument, nothing is written",
           "src/main.cpp", MAIN_OPENS,
           "int main(int argc, char**)\n{\n    if (argc > 1) {\n        return EXIT_SUCCESS;\n    }\n"),
-    Fault("depends-on-environment", "dev", "without PATH in the environment, nothing is written",
+    Fault("depends-on-environment", "dev", ("env-empty",), "without PATH in the environment, nothing is written",
           "src/main.cpp", MAIN_OPENS,
           MAIN_OPENS + '    if (getenv("PATH") == nullptr) {\n        return EXIT_SUCCESS;\n    }\n'),
-    Fault("depends-on-isatty", "dev", "on a terminal, nothing is written",
+    Fault("depends-on-isatty", "dev", ("stdout-terminal", "terminal-at-prompt"), "on a terminal, nothing is written",
           "src/main.cpp", INCLUDES_AND_MAIN,
           "#include <stdlib.h>\n#include <unistd.h>\n\nint main()\n{\n"
           "    if (isatty(STDOUT_FILENO) != 0) {\n        return EXIT_SUCCESS;\n    }\n"),
-    Fault("sigpipe-ignored", "dev", "SIGPIPE ignored: a pipe without a reader gives exit 1, not the signal",
+    Fault("sigpipe-ignored", "dev", ("stdout-no-reader",), "SIGPIPE ignored: a pipe without a reader gives exit 1, not the signal",
           "src/main.cpp", INCLUDES_AND_MAIN,
           "#include <signal.h>\n#include <stdlib.h>\n\nint main()\n{\n"
           "    static_cast<void>(signal(SIGPIPE, SIG_IGN));\n"),
-    Fault("always-exit-0", "dev", "exit 0 even when the output failed",
+    Fault("always-exit-0", "dev", ("stdout-dev-full", "stdout-closed", "stdout-read-only"), "exit 0 even when the output failed",
           "src/main.cpp", STATUS, "? EXIT_SUCCESS : EXIT_SUCCESS"),
-    Fault("always-exit-1", "dev", "exit 1 even when both lines arrived",
+    Fault("always-exit-1", "dev", ("stdout-pipe", "stdout-file"), "exit 1 even when both lines arrived",
           "src/main.cpp", STATUS, "? EXIT_FAILURE : EXIT_FAILURE"),
-    Fault("failure-status-2", "dev", "exit 2 instead of 1 when the output failed",
+    Fault("failure-status-2", "dev", ("stdout-dev-full", "stdout-closed"), "exit 2 instead of 1 when the output failed",
           "src/main.cpp", STATUS, "? 2 : EXIT_SUCCESS"),
-    Fault("no-error-indicator-check", "dev",
+    Fault("no-error-indicator-check", "dev", ("stdout-hung-up-terminal", "stdout-dev-full"),
           "the stream's error indicator is not read: a failed write that no later flush shows is lost",
           "src/main.cpp", "ferror(stdout) != 0", "false"),
-    Fault("no-flush-before-check", "windows-x86",
+    Fault("no-flush-before-check", "windows-x86", ("stdout-closed",),
           "no flush before the error indicator is read: a runtime whose fclose loses its flush's failure exits 0",
           "src/main.cpp", "    static_cast<void>(fflush(stdout));\n", ""),
-    Fault("aarch64-wrong-byte", "linux-aarch64",
+    Fault("aarch64-wrong-byte", "linux-aarch64", ("stdout-pipe",),
           "only the 64-bit ARM build writes a space after 2: the cross build's cases must run",
           "src/print2.cpp", PRINT2,
           '#ifdef __aarch64__\n    static_cast<void>(puts("2 "));\n#else\n' + PRINT2 + "#endif\n"),
-    Fault("waits-at-prompt", "dev", "waits for the keyboard when standard input is a terminal",
+    Fault("waits-at-prompt", "dev", ("terminal-at-prompt",), "waits for the keyboard when standard input is a terminal",
           "src/main.cpp", INCLUDES_AND_MAIN,
           "#include <stdlib.h>\n#include <unistd.h>\n\nint main()\n{\n"
           "    if (isatty(STDIN_FILENO) != 0) {\n        static_cast<void>(getchar());\n    }\n"),
-    Fault("prompts-on-stderr", "dev", "a prompt on standard error when it is a terminal",
+    Fault("prompts-on-stderr", "dev", ("terminal-at-prompt",), "a prompt on standard error when it is a terminal",
           "src/main.cpp", INCLUDES_AND_MAIN,
           "#include <stdlib.h>\n#include <unistd.h>\n\nint main()\n{\n"
           '    if (isatty(STDERR_FILENO) != 0) {\n        static_cast<void>(fputs("> ", stderr));\n    }\n'),
-    Fault("manpage-warning", "dev", "the manual page has a request that groff warns about",
+    Fault("manpage-warning", "dev", ("manpage",), "the manual page has a request that groff warns about",
           "doc/onetwo.1.in", append=".XY an undefined request"),
 
     # The build flags.
-    Fault("link-norelro", "debian", "no RELRO: the relocated data stays writable",
+    Fault("link-norelro", "debian", ("elf-hardening-deb",), "no RELRO: the relocated data stays writable",
           "cmake/presets/flags.json", LINK_FLAGS, "-Wl,-z,norelro,-z,now"),
-    Fault("link-lazy", "debian", "lazy binding instead of immediate binding",
+    Fault("link-lazy", "debian", ("elf-hardening-deb",), "lazy binding instead of immediate binding",
           "cmake/presets/flags.json", LINK_FLAGS, "-Wl,-z,relro,-z,lazy"),
-    Fault("link-execstack", "release", "an executable stack",
+    Fault("link-execstack", "release", ("elf-hardening-archive", "elf-hardening-rpm"), "an executable stack",
           "cmake/presets/flags.json", LINK_FLAGS, LINK_FLAGS + ",-z,execstack"),
-    Fault("link-dynamic", "release", "a dynamic PIE where configure says static",
+    Fault("link-dynamic", "release", ("elf-hardening-archive", "elf-hardening-rpm"), "a dynamic PIE where configure says static",
           "cmake/release-hardening.cmake",
           "    set(CMAKE_CXX_LINK_OPTIONS_PIE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${static_pie_options})\n",
           ""),
     # Dropping --nxcompat or --dynamicbase changes nothing with binutils 2.36
     # or later, which sets both by default; turning each off does.
-    Fault("exe-no-nxcompat", "windows-x86", "the exe without DEP",
+    Fault("exe-no-nxcompat", "windows-x86", ("exe-hardening",), "the exe without DEP",
           "cmake/presets/flags.json", "-Wl,--dynamicbase,--nxcompat,", "-Wl,--dynamicbase,--disable-nxcompat,"),
-    Fault("exe-no-dynamicbase", "windows-x86", "the exe without ASLR",
+    Fault("exe-no-dynamicbase", "windows-x86", ("exe-hardening",), "the exe without ASLR",
           "cmake/presets/flags.json", "-Wl,--dynamicbase,--nxcompat,", "-Wl,--disable-dynamicbase,--nxcompat,"),
-    Fault("exe-no-tsaware", "windows-x64", "the exe not marked Terminal Server aware",
+    Fault("exe-no-tsaware", "windows-x64", ("exe-hardening",), "the exe not marked Terminal Server aware",
           "cmake/presets/flags.json", "--nxcompat,--tsaware ", "--nxcompat "),
-    Fault("exe-seh-allowed", "windows-x86", "the x86 exe not marked NO_SEH",
+    Fault("exe-seh-allowed", "windows-x86", ("exe-hardening",), "the x86 exe not marked NO_SEH",
           "cmake/windows-hardening.cmake", "set(machine_link_options -Wl,--no-seh)",
           "set(machine_link_options -Wl,--disable-no-seh)"),
 
+    # What each shipping preset promises, against the preset's own settings.
+    Fault("dist-without-rpm", "release", ("checksums", "elf-hardening-rpm", "rpm-install"),
+          "the release preset's dist makes no RPM, which the README lists",
+          "CMakePresets.json", '"ONETWO_DIST": "archive;rpm;source"', '"ONETWO_DIST": "archive;source"'),
+    Fault("cross-musl-off", "linux-aarch64", ("elf-hardening-archive",),
+          "the 64-bit ARM build linked against glibc, though its Debian has musl for it",
+          "cmake/presets/linux-cross.json", '"ONETWO_TARGET_TRIPLET": "aarch64-linux-gnu"',
+          '"ONETWO_TARGET_TRIPLET": "aarch64-linux-gnu",\n        "ONETWO_MUSL": "OFF"'),
+    Fault("no-stack-protector", "release", ("compile-flags",),
+          "the stack protector turned off by a flag given after it",
+          "cmake/presets/flags.json", '"ONETWO_TARGET_HARDENING": "-fstack-clash-protection;-fcf-protection"',
+          '"ONETWO_TARGET_HARDENING": "-fstack-clash-protection;-fcf-protection;-fno-stack-protector"'),
+    Fault("no-stack-clash-protection", "release", ("compile-flags",), "no stack-clash protection",
+          "cmake/presets/flags.json", '"ONETWO_TARGET_HARDENING": "-fstack-clash-protection;-fcf-protection"',
+          '"ONETWO_TARGET_HARDENING": "-fcf-protection"'),
+    Fault("no-cf-protection", "debian", ("compile-flags",), "no -fcf-protection on x86",
+          "cmake/presets/flags.json", '"ONETWO_TARGET_HARDENING": "-fstack-clash-protection;-fcf-protection"',
+          '"ONETWO_TARGET_HARDENING": "-fstack-clash-protection"'),
+    Fault("fortify-2", "debian", ("compile-flags",), "fortify level 2 where glibc gives 3",
+          "cmake/fortify.cmake", "foreach(level IN ITEMS 3 2)", "foreach(level IN ITEMS 2)"),
+    Fault("case-skipped", "dev", ("stdout-file",), "a case skipped: under CI a skip must fail",
+          "tests/cases.py", "    case = CASES[options.case]\n",
+          '    case = CASES[options.case]\n    if options.case == "stdout-file":\n'
+          '        return skip("pretending this host cannot make it")\n'),
+
     # The packaging.
-    Fault("manpage-date-typed", "release", "the manual page's date typed in, so a new release keeps the old one",
+    Fault("manpage-date-typed", "release", ("version-bump",), "the manual page's date typed in, so a new release keeps the old one",
           "doc/onetwo.1.in", ".TH ONETWO 1 @ONETWO_RELEASE_DATE@", ".TH ONETWO 1 2026-12-21"),
-    Fault("manpage-version-typed", "release",
+    Fault("manpage-version-typed", "release", ("version-bump",),
           "the manual page's version typed in, so a new release keeps the old one",
           "doc/onetwo.1.in", '"onetwo @PROJECT_VERSION@"', '"onetwo 1.0.0"'),
-    Fault("archive-without-news", "release", "NEWS.md left out of the install rules and the archive",
+    Fault("archive-without-news", "release", ("archive-contents",), "NEWS.md left out of the install rules and the archive",
           "cmake/packaging.cmake",
           "install(FILES LICENSE NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)",
           "install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)"),
-    Fault("archive-without-fakeroot", "release",
+    Fault("archive-without-fakeroot", "release", ("reproducible",),
           "the archive packed without fakeroot: its files are owned by whoever builds it",
           "cmake/packaging.cmake", "        list(PREPEND cpack_archive ${FAKEROOT_EXECUTABLE} --)\n", ""),
-    Fault("sums-miss-a-file", "release", "SHA256SUMS leaves out the last file of the release",
+    Fault("sums-miss-a-file", "release", ("checksums",), "SHA256SUMS leaves out the last file of the release",
           "packaging/write-checksums.cmake", "list(SORT names)\n", "list(SORT names)\nlist(POP_BACK names)\n"),
-    Fault("source-without-manifest", "release", "the source release has no MANIFEST",
+    Fault("source-without-manifest", "release", ("distcheck",), "the source release has no MANIFEST",
           "packaging/source-release.cmake",
           'file(WRITE ${top}/MANIFEST "${manifest}")\n'
           "file(CHMOD ${top}/MANIFEST PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)\n", ""),
-    Fault("source-without-a-file", "release", "the source release leaves out a tracked file (HACKING.md)",
+    Fault("source-without-a-file", "release", ("distcheck",), "the source release leaves out a tracked file (HACKING.md)",
           "packaging/source-files", "        if [[ -e $dir/$path ]]; then\n",
           "        if [[ -e $dir/$path && $path != HACKING.md ]]; then\n"),
-    Fault("debian-changelog-one-entry", "debian",
+    Fault("debian-changelog-one-entry", "debian", ("version-bump",),
           "the Debian changelog keeps only the newest release's entry",
           "cmake/release-notes.cmake",
           '        " -- ${CPACK_PACKAGE_CONTACT}  ${rfc2822}\\n")\nendwhile()',
           '        " -- ${CPACK_PACKAGE_CONTACT}  ${rfc2822}\\n")\n    break()\nendwhile()'),
-    Fault("package-times-from-clock", "release",
+    Fault("package-times-from-clock", "release", ("reproducible",),
           "the packages' file times from the build clock instead of SOURCE_DATE_EPOCH",
           "packaging/cpack-generator.cmake",
           'if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")\n'
           "    set(ENV{SOURCE_DATE_EPOCH} ${CPACK_ONETWO_RELEASE_EPOCH})\nendif()\n", ""),
-    Fault("source-times-from-clock", "release",
+    Fault("source-times-from-clock", "release", ("reproducible",),
           "the source release's file times from the build clock instead of SOURCE_DATE_EPOCH",
           "packaging/source-release.cmake", "--mtime=@${EPOCH}", "--mtime=now"),
-    Fault("exe-string-block-1252", "windows-x86",
+    Fault("exe-string-block-1252", "windows-x86", ("exe-resources",),
           "the version strings in a Windows-1252 block, which the Translation does not name",
           "src/onetwo.rc.in", 'BLOCK "040904B0"', 'BLOCK "040904E4"'),
-    Fault("exe-filetype-dll", "windows-x86", "the version resource calls the exe a DLL",
+    Fault("exe-filetype-dll", "windows-x86", ("exe-resources",), "the version resource calls the exe a DLL",
           "src/onetwo.rc.in", "FILETYPE VFT_APP", "FILETYPE VFT_DLL"),
-    Fault("deb-unknown-section", "debian", "the Debian package in a section Debian does not have",
+    Fault("deb-unknown-section", "debian", ("deb-lintian",), "the Debian package in a section Debian does not have",
           "cmake/packaging.cmake", "set(CPACK_DEBIAN_PACKAGE_SECTION utils)",
           "set(CPACK_DEBIAN_PACKAGE_SECTION tools)"),
-    Fault("deb-no-shlibdeps", "debian", "the Debian package's Depends not computed: it names no C library",
+    Fault("deb-no-shlibdeps", "debian", ("deb-install",), "the Debian package's Depends not computed: it names no C library",
           "cmake/packaging.cmake", "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)", "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)"),
-    Fault("deb-umask", "debian", "the Debian package's members keep the builder's umask",
+    Fault("deb-umask", "debian", ("reproducible",), "the Debian package's members keep the builder's umask",
           "cmake/packaging.cmake", 'COMMAND sh -c "umask 022 && exec', 'COMMAND sh -c "exec'),
-    Fault("rpm-autoreq", "release", "the RPM requires the dynamic loader that its static program never uses",
+    Fault("rpm-autoreq", "release", ("rpm-install",), "the RPM requires the dynamic loader that its static program never uses",
           "cmake/packaging.cmake", "    set(CPACK_RPM_PACKAGE_AUTOREQ NO)\n", ""),
-    Fault("rpm-owns-system-dirs", "release", "the RPM owns /usr/share/man, which is the system's",
+    Fault("rpm-owns-system-dirs", "release", ("rpm-lint",), "the RPM owns /usr/share/man, which is the system's",
           "cmake/packaging.cmake", "        /usr/share/man /usr/share/man/man1)", "        /usr/share/man1)"),
-    Fault("cpack-source-package", "release", "CPack's own source package offered beside the source release",
+    Fault("cpack-source-package", "release", ("one-source-release",), "CPack's own source package offered beside the source release",
           "cmake/packaging.cmake", "file(REMOVE ${CPACK_SOURCE_OUTPUT_CONFIG_FILE})\n", ""),
-    Fault("zip-texts-lf", "windows-x86", "the zip's texts with LF line ends, which old Notepad shows as one line",
+    Fault("zip-texts-lf", "windows-x86", ("zip-texts",), "the zip's texts with LF line ends, which old Notepad shows as one line",
           "cmake/packaging.cmake", '        string(REPLACE "\\n" "\\r\\n" text "${text}")\n', ""),
 
     # The checks themselves.
-    Fault("distcheck-without-cases", "release",
+    Fault("distcheck-without-cases", "release", ("distcheck",),
           "a build without git (the unpacked source release) registers no case",
           "tests/CMakeLists.txt", "set(cases_driver ",
           "if(NOT EXISTS ${PROJECT_SOURCE_DIR}/.git)\n    return()\nendif()\nset(cases_driver "),
 
     # What the linters find.
     # Misspelt only once made, or codespell would find it in this file.
-    Fault("lint-spelling", "lint", "a misspelt word",
+    Fault("lint-spelling", "lint", ("codespell",), "a misspelt word",
           "HACKING.md", append="Wall times are " + "received".replace("ei", "ie") + " from the clock."),
-    Fault("lint-unquoted-variable", "lint", "an unquoted shell variable",
+    Fault("lint-unquoted-variable", "lint", ("shellcheck",), "an unquoted shell variable",
           "tests/release-checks/checksums", '(cd "$dir" &&', "(cd $dir &&"),
-    Fault("lint-unused-import", "lint", "an unused Python import",
+    Fault("lint-unused-import", "lint", ("pyflakes",), "an unused Python import",
           "tests/cases.py", "import json\n", "import json\nimport shutil\n"),
-    Fault("lint-format", "lint", "C++ that clang-format would lay out otherwise",
+    Fault("lint-format", "lint", ("format",), "C++ that clang-format would lay out otherwise",
           "src/print1.cpp", 'static_cast<void>(puts("1"));', 'static_cast<void>( puts("1") );'),
 ]
 
@@ -272,7 +304,7 @@ def make_copy(directory, files, fault, text):
 class Result:
     name: str
     preset: str
-    outcome: str  # CAUGHT | SURVIVED | NOT APPLIED | TIMED OUT | ERROR
+    outcome: str  # CAUGHT | CAUGHT BY OTHERS | SURVIVED | NOT APPLIED | TIMED OUT | ERROR
     detail: str = ""
     seconds: float = 0.0
 
@@ -282,10 +314,11 @@ STEP = re.compile(r'^Executing workflow step \d+ of \d+: (\w+) preset "([^"]+)"'
 
 
 def what_failed(log):
-    """The tests that failed, or the step that did, as the workflow's log tells.
+    """(the tests that failed, the step that failed), as the workflow's log tells.
 
     A failed test's output may hold a workflow of its own, with its own list
-    of failed tests; the workflow's own list comes last.
+    of failed tests; the workflow's own list comes last. The step is the
+    type of the last step begun: configure, build or test.
     """
     tests, step, in_list = [], None, False
     with open(log, encoding="utf-8", errors="replace") as f:
@@ -293,7 +326,7 @@ def what_failed(log):
             line = line.rstrip("\n")
             match = STEP.match(line)
             if match:
-                step = f"{match.group(1)} step {match.group(2)}"
+                step = match.group(1)
             if line.startswith("The following tests FAILED:"):
                 tests, in_list = [], True
                 continue
@@ -303,9 +336,24 @@ def what_failed(log):
                 tests.append(test if how == "Failed" else f"{test} ({how})")
             else:
                 in_list = False
-    if tests:
-        return ", ".join(tests)
-    return f"{step} failed" if step else "the workflow failed before its first step"
+    # Only a test step lists failed tests; a nested workflow's own steps
+    # may have been shown after the outer one's.
+    return tests, "test" if tests else step or "configure"
+
+
+def verdict(fault, log):
+    """(outcome, detail) of a workflow that failed with FAULT made."""
+    tests, step = what_failed(log)
+    failed = set(test.split(" ")[0] for test in tests)
+    if step != "test":
+        failed = {step}
+    shown = ", ".join(tests) if step == "test" else f"the {step} step failed"
+    if fault is None:
+        return "CAUGHT", shown
+    missed = [name for name in fault.caught_by if name not in failed]
+    if missed:
+        return "CAUGHT BY OTHERS", f"{shown}; not by {', '.join(missed)}"
+    return "CAUGHT", shown
 
 
 # The workflows running now, and whether an interrupt has asked them to end.
@@ -345,7 +393,7 @@ def run_workflow(name, preset, fault, text, files, options):
             return Result(name, preset, "TIMED OUT", f"after {options.timeout} s; log {log}", seconds)
         if status == 0:
             return Result(name, preset, "SURVIVED", f"log {log}", seconds)
-        return Result(name, preset, "CAUGHT", what_failed(log), seconds)
+        return Result(name, preset, *verdict(fault, log), seconds)
     except (OSError, subprocess.CalledProcessError) as error:
         return Result(name, preset, "ERROR", str(error), time.monotonic() - start)
     finally:
@@ -375,7 +423,8 @@ def list_faults(files):
         except NotApplied as problem:
             note = f"  [does not apply: {problem}]"
             stale += 1
-        print(f"{fault.name:{width}}  {fault.preset:13}  {fault.breaks}{note}")
+        print(f"{fault.name:{width}}  {fault.preset:13}  {fault.breaks}; caught by "
+              f"{', '.join(fault.caught_by)}{note}")
     return 1 if stale else 0
 
 
@@ -415,6 +464,8 @@ def main(argv):
 
     os.makedirs(options.logs, exist_ok=True)
     options.logs = os.path.abspath(options.logs)
+    # As under CI: a case that cannot run fails.
+    os.environ["ONETWO_SKIP_IS_FAILURE"] = "1"
     # Each workflow's CTest gets its share of the processors.
     if "CTEST_PARALLEL_LEVEL" not in os.environ:
         os.environ["CTEST_PARALLEL_LEVEL"] = str(max(1, (os.cpu_count() or 1) // options.jobs))
@@ -452,7 +503,7 @@ def main(argv):
     for result in results:
         control = controls.get(result.preset)
         if (result is not control and control is not None and control.outcome != "SURVIVED"
-                and result.outcome in ("CAUGHT", "SURVIVED")):
+                and result.outcome in ("CAUGHT", "CAUGHT BY OTHERS", "SURVIVED")):
             result.outcome = "NO CONTROL"
             result.detail = f"the unchanged tree's {result.preset} workflow fails: this run shows nothing"
 

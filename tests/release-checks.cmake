@@ -1,27 +1,79 @@
 # Checks of the files that this build ships (ONETWO_RELEASE_CHECKS), run by
 # the release, debian, windows-* and linux-* workflows after their dist step: each
 # reads the shipped file itself in the build tree, never the build that made
-# it. A tool that a check needs and that is missing fails that check with the
-# Debian package to install (tools/install-deps test installs them all).
+# it, and holds it to what release-promises.cmake says this preset ships, never
+# to the build's own settings. A tool that a check needs and that is missing
+# fails that check with the Debian package to install (tools/install-deps test
+# installs them all).
 
 set(checks ${CMAKE_CURRENT_SOURCE_DIR}/release-checks)
 set(check_dir ${CMAKE_CURRENT_BINARY_DIR}/release-checks)
 set(shipped_dir ${PROJECT_BINARY_DIR})
-set(archive ${shipped_dir}/${ONETWO_ARCHIVE})
-set(ships_source_release FALSE)
-if(ONETWO_SOURCE_RELEASE IN_LIST ONETWO_DIST_FILES)
-    set(ships_source_release TRUE)
-endif()
 
 function(onetwo_missing test program package)
     add_test(NAME ${test} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/missing-tool ${test} ${program} ${package})
 endfunction()
 
+# A preset's build tree is build/PRESET, which names the preset and so its
+# promises; the checks that build the preset again need that name too.
+cmake_path(GET PROJECT_BINARY_DIR FILENAME preset)
+cmake_path(GET PROJECT_BINARY_DIR PARENT_PATH build_root)
+set(preset_tree TRUE)
+if(NOT build_root STREQUAL "${PROJECT_SOURCE_DIR}/build")
+    set(preset_tree FALSE)
+    set(preset "")
+endif()
+include(${CMAKE_CURRENT_SOURCE_DIR}/release-promises.cmake)
+if(promised_files)
+    set(shipped_files ${promised_files})
+    if(promised_why)
+        message(STATUS "Release checks: ${preset} promises less here: ${promised_why}")
+    endif()
+else()
+    # A tree of no shipping preset's promises nothing beyond what it makes.
+    message(STATUS "Release checks: not a shipping preset's build tree: the files are checked as ONETWO_DIST makes them")
+    set(shipped_files ${ONETWO_DIST_FILES})
+endif()
+# What ships, by kind, as the promise (or ONETWO_DIST) has it.
+set(archive ${shipped_dir}/${ONETWO_ARCHIVE})
+set(top ${ONETWO_ARCHIVE_NAME})
+set(ships_archive FALSE)
+set(ships_deb FALSE)
+set(ships_rpm FALSE)
+set(ships_source_release FALSE)
+foreach(file IN LISTS shipped_files)
+    if(file STREQUAL ONETWO_SOURCE_RELEASE)
+        set(ships_source_release TRUE)
+    elseif(file MATCHES "[.]deb$")
+        set(ships_deb TRUE)
+        set(deb ${shipped_dir}/${file})
+    elseif(file MATCHES "[.]rpm$")
+        set(ships_rpm TRUE)
+        set(rpm ${shipped_dir}/${file})
+    else()
+        set(ships_archive TRUE)
+        set(archive ${shipped_dir}/${file})
+        string(REGEX REPLACE "[.](tar[.]gz|zip)$" "" top ${file})
+    endif()
+endforeach()
+
 # SHA256SUMS lists exactly this release, and every sum holds.
-add_test(NAME checksums COMMAND ${checks}/checksums ${shipped_dir} ${ONETWO_DIST_FILES})
+add_test(NAME checksums COMMAND ${checks}/checksums ${shipped_dir} ${shipped_files})
+
+# The flags that leave no trace in the binaries, read from the commands
+# that compiled the program (CMAKE_EXPORT_COMPILE_COMMANDS, which the
+# shipping presets set).
+if(promised_files)
+    get_target_property(program_sources onetwo SOURCES)
+    list(FILTER program_sources INCLUDE REGEX "[.]cpp$")
+    list(TRANSFORM program_sources PREPEND ${PROJECT_SOURCE_DIR}/)
+    list(TRANSFORM promised_compile_flags PREPEND --flag=)
+    add_test(NAME compile-flags
+        COMMAND ${checks}/compile-flags ${PROJECT_BINARY_DIR}/compile_commands.json
+                --fortify ${promised_fortify} ${promised_compile_flags} ${program_sources})
+endif()
 
 # The archive: the program and its documents, owned by root.
-set(top ${ONETWO_ARCHIVE_NAME})
 if(WIN32)
     find_program(ZIPINFO_EXECUTABLE zipinfo)
     set(expected_entries
@@ -43,7 +95,7 @@ else()
         "-rw-r--r-- ${top}/share/man/man1/onetwo.1")
 endif()
 string(JOIN "\n" expected_entries ${expected_entries})
-if(NOT "archive" IN_LIST ONETWO_DIST)
+if(NOT ships_archive)
     # Nothing to look into.
 elseif(WIN32 AND NOT ZIPINFO_EXECUTABLE)
     onetwo_missing(archive-contents zipinfo unzip)
@@ -52,32 +104,35 @@ else()
 endif()
 
 # The hardening that the README claims, read by readelf from the program in
-# each Linux package: a static PIE where the toolchain links one and the
-# build asks for it, a dynamic PIE otherwise, against the C library that
-# configure chose (cmake/release-hardening.cmake).
+# each Linux package: linked as promised, against the promised C library.
 if(NOT WIN32)
-    if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
-        set(linkage static)
+    if(promised_files)
+        set(linkage ${promised_linkage})
+        set(c_library ${promised_c_library})
     else()
         set(linkage dynamic)
-    endif()
-    if(NOT ONETWO_C_LIBRARY)
-        set(ONETWO_C_LIBRARY glibc)
+        if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
+            set(linkage static)
+        endif()
+        set(c_library glibc)
+        if(ONETWO_C_LIBRARY)
+            set(c_library ${ONETWO_C_LIBRARY})
+        endif()
     endif()
     set(elf_packages "")
-    if("archive" IN_LIST ONETWO_DIST)
-        list(APPEND elf_packages archive ${archive})
-    endif()
-    if("deb" IN_LIST ONETWO_DIST)
-        list(APPEND elf_packages deb ${shipped_dir}/${CPACK_DEBIAN_FILE_NAME})
-    endif()
-    if("rpm" IN_LIST ONETWO_DIST)
-        list(APPEND elf_packages rpm ${shipped_dir}/${CPACK_RPM_FILE_NAME})
-    endif()
+    foreach(file IN LISTS shipped_files)
+        if(file STREQUAL ONETWO_SOURCE_RELEASE)
+            continue()
+        elseif(file MATCHES "[.](deb|rpm)$")
+            list(APPEND elf_packages ${CMAKE_MATCH_1} ${shipped_dir}/${file})
+        else()
+            list(APPEND elf_packages archive ${shipped_dir}/${file})
+        endif()
+    endforeach()
     while(elf_packages)
         list(POP_FRONT elf_packages kind package)
         add_test(NAME elf-hardening-${kind}
-            COMMAND ${checks}/elf-hardening ${linkage} ${ONETWO_C_LIBRARY} ${package})
+            COMMAND ${checks}/elf-hardening ${linkage} ${c_library} ${package})
     endwhile()
 endif()
 
@@ -136,8 +191,7 @@ endif()
 
 # The Debian package: lintian finds nothing wrong with it, and dpkg installs
 # and removes it cleanly.
-if("deb" IN_LIST ONETWO_DIST)
-    set(deb ${shipped_dir}/${CPACK_DEBIAN_FILE_NAME})
+if(ships_deb)
     find_program(LINTIAN_EXECUTABLE lintian)
     if(LINTIAN_EXECUTABLE)
         add_test(NAME deb-lintian COMMAND ${checks}/deb-lintian ${deb})
@@ -151,8 +205,7 @@ endif()
 
 # The RPM: rpmlint finds nothing wrong with it, and rpm installs it into a
 # new root with a database of its own, runs it there and removes it cleanly.
-if("rpm" IN_LIST ONETWO_DIST)
-    set(rpm ${shipped_dir}/${CPACK_RPM_FILE_NAME})
+if(ships_rpm)
     find_program(RPMLINT_EXECUTABLE rpmlint)
     if(RPMLINT_EXECUTABLE)
         add_test(NAME rpm-lint
@@ -180,16 +233,10 @@ if(ships_source_release)
         COMMAND ${checks}/distcheck ${source_release} ${check_dir}/distcheck ${PROJECT_SOURCE_DIR})
     set_tests_properties(distcheck PROPERTIES TIMEOUT 300)
 
-    # The release workflow run in the unpacked source release runs this
-    # check too; there it is off, or it would never end.
-    option(ONETWO_RELEASE_WORKFLOW_CHECK
-        "Run the release workflow inside the unpacked source release" ON)
-    if(ONETWO_RELEASE_WORKFLOW_CHECK)
-        add_test(NAME source-release-workflow
-            COMMAND ${checks}/source-release-workflow ${source_release}
-                    ${check_dir}/source-release-workflow ${shipped_dir} ${ONETWO_DIST_FILES})
-        set_tests_properties(source-release-workflow PROPERTIES TIMEOUT 900)
-    endif()
+    add_test(NAME source-release-workflow
+        COMMAND ${checks}/source-release-workflow ${source_release}
+                ${check_dir}/source-release-workflow ${shipped_dir} ${shipped_files})
+    set_tests_properties(source-release-workflow PROPERTIES TIMEOUT 900)
 else()
     # Built from a source release made here, as the native build ships it.
     set(source_release ${check_dir}/source/${ONETWO_SOURCE_RELEASE})
@@ -199,12 +246,9 @@ else()
     set_tests_properties(source-release-make PROPERTIES FIXTURES_SETUP source-release)
 endif()
 
-# The checks below build the preset again, from the source release. A
-# preset's build tree is build/PRESET, which names the preset to build; in
-# another tree they are not registered.
-cmake_path(GET PROJECT_BINARY_DIR FILENAME preset)
-cmake_path(GET PROJECT_BINARY_DIR PARENT_PATH build_root)
-if(NOT build_root STREQUAL "${PROJECT_SOURCE_DIR}/build")
+# The checks below build the preset again, from the source release; in a
+# tree that is not a preset's they are not registered.
+if(NOT preset_tree)
     message(STATUS "Not a preset's build tree (build/PRESET): reproducible and version-bump not registered")
     return()
 endif()
@@ -216,7 +260,7 @@ find_program(REPROTEST_EXECUTABLE reprotest)
 if(REPROTEST_EXECUTABLE)
     add_test(NAME reproducible
         COMMAND ${checks}/reproducible ${source_release} ${check_dir}/reproducible
-                ${preset} ${shipped_dir} ${ONETWO_DIST_FILES})
+                ${preset} ${shipped_dir} ${shipped_files})
     set_tests_properties(reproducible PROPERTIES TIMEOUT 600)
     if(NOT ships_source_release)
         set_tests_properties(reproducible PROPERTIES FIXTURES_REQUIRED source-release)

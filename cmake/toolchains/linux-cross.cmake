@@ -42,19 +42,10 @@ set(CMAKE_CXX_COMPILER ${ONETWO_CROSS_CXX})
 find_program(CMAKE_STRIP ${ONETWO_TARGET_TRIPLET}-strip)
 find_program(CMAKE_OBJCOPY ${ONETWO_TARGET_TRIPLET}-objcopy)
 
-# The target's library root (/usr/aarch64-linux-gnu) is the parent of the
-# directory that holds the compiler's C library.
-execute_process(
-    COMMAND ${ONETWO_CROSS_CXX} -print-file-name=libc.so.6
-    OUTPUT_VARIABLE libc
-    OUTPUT_STRIP_TRAILING_WHITESPACE)
-cmake_path(NORMAL_PATH libc)
-cmake_path(GET libc PARENT_PATH target_lib)
-cmake_path(GET target_lib PARENT_PATH target_root)
-set(CMAKE_FIND_ROOT_PATH ${target_root})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# The target's library root (/usr/aarch64-linux-gnu) holds the directory of
+# the compiler's C library.
+include(${CMAKE_CURRENT_LIST_DIR}/find-root.cmake)
+onetwo_find_root(${ONETWO_CROSS_CXX} libc.so.6 target_root)
 
 # Without qemu the program still builds; tests/ says it registers no cases.
 # A dynamic build finds its loader and libraries under the library root (-L).

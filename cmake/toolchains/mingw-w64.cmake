@@ -23,17 +23,8 @@ if(ONETWO_MINGW_WINDRES)
 endif()
 
 # The compiler knows where its own libraries are; their parent is the root.
-execute_process(
-    COMMAND ${ONETWO_MINGW_CXX} -print-file-name=libkernel32.a
-    OUTPUT_VARIABLE kernel32
-    OUTPUT_STRIP_TRAILING_WHITESPACE)
-cmake_path(NORMAL_PATH kernel32)
-cmake_path(GET kernel32 PARENT_PATH mingw_lib)
-cmake_path(GET mingw_lib PARENT_PATH mingw_root)
-set(CMAKE_FIND_ROOT_PATH ${mingw_root})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/find-root.cmake)
+onetwo_find_root(${ONETWO_MINGW_CXX} libkernel32.a mingw_root)
 
 # Without Wine the exe still builds; tests/ says it registers no cases.
 # Debian puts on PATH only wine, which starts the 32-bit loader where that
