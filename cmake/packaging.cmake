@@ -25,7 +25,10 @@ function(onetwo_write_if_changed file content)
     endif()
 endfunction()
 
-# Directories get fixed modes, not whatever the builder's umask leaves.
+# The mode of the directories that installing makes. CMake makes them with
+# it but the umask still takes its bits off, so the packages fix their
+# directories' modes from it again: the archives in their staging tree
+# (packaging/directory-modes.cmake), the RPM in its file list.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE
@@ -126,6 +129,7 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL program documents)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_ONETWO_RELEASE_EPOCH ${ONETWO_RELEASE_EPOCH})
+set(CPACK_ONETWO_DIRECTORY_MODES_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/directory-modes.cmake)
 # What differs between the generators, read by cpack for each of them.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-generator.cmake)
 
@@ -212,6 +216,9 @@ if("rpm" IN_LIST ONETWO_DIST)
     # rpmbuild would read the program's needs from its ELF headers, and take
     # a static PIE's hash table for a need of the dynamic loader's.
     set(CPACK_RPM_PACKAGE_AUTOREQ NO)
+    # The package's own directory gets its mode from the file list, not from
+    # the one the umask left in the staging tree.
+    set(CPACK_RPM_DEFAULT_DIR_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
     # The program and the RPM's own documents: the manual page compressed as
     # RPM systems keep it, the license and the release notes.
     set(CPACK_ONETWO_RPM_COMPONENTS program rpm)
@@ -271,8 +278,8 @@ set(ONETWO_SOURCE_RELEASE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/source-release.
 # those. Names are kept relative to the build tree.
 set(ONETWO_DIST_FILES "")
 set(dist_commands "")
-set(cpack ${CMAKE_CPACK_COMMAND} -C $<CONFIG> -B ${PROJECT_BINARY_DIR}
-    --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
+set(cpack_config ${CMAKE_CPACK_COMMAND} -C $<CONFIG> --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
+set(cpack ${cpack_config} -B ${PROJECT_BINARY_DIR})
 if("archive" IN_LIST ONETWO_DIST)
     list(APPEND ONETWO_DIST_FILES ${ONETWO_ARCHIVE})
     set(cpack_archive ${cpack} -G ${ONETWO_ARCHIVE_GENERATOR})
@@ -294,7 +301,9 @@ if("deb" IN_LIST ONETWO_DIST)
 endif()
 if("rpm" IN_LIST ONETWO_DIST)
     list(APPEND ONETWO_DIST_FILES ${CPACK_RPM_FILE_NAME})
-    list(APPEND dist_commands COMMAND ${cpack} -G RPM)
+    # Made aside: rpmbuild cannot work in a path with a space.
+    list(APPEND dist_commands COMMAND ${PROJECT_SOURCE_DIR}/packaging/make-rpm
+        ${PROJECT_BINARY_DIR} ${CPACK_RPM_FILE_NAME} ${cpack_config} -G RPM)
 endif()
 if("source" IN_LIST ONETWO_DIST)
     list(APPEND ONETWO_DIST_FILES ${ONETWO_SOURCE_RELEASE})

@@ -7,6 +7,12 @@ include(CheckCXXSourceCompiles)
 include(CheckCXXSourceRuns)
 include(CheckLinkerFlag)
 
+# Options that hold a path, the prefix map above all: given one by one, each
+# reaches the compiler whole, where a flags string would be split at every
+# space in the path of the user's clone.
+set(ONETWO_PATH_OPTIONS "" CACHE STRING "Compile options that hold a path, each passed as one argument")
+add_compile_options(${ONETWO_PATH_OPTIONS})
+
 # Hardening flags that only some targets have: -fcf-protection is x86's alone,
 # and -fstack-clash-protection is not implemented everywhere. The preset names
 # them; each is used where this compiler takes it, and a missing one is said.

@@ -5,6 +5,10 @@
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 
+# Options that hold a path, as in release-hardening.cmake: each whole.
+set(ONETWO_PATH_OPTIONS "" CACHE STRING "Compile options that hold a path, each passed as one argument")
+add_compile_options(${ONETWO_PATH_OPTIONS})
+
 # The stack protector's runtime (libssp), which also holds fortify's checking
 # functions, must be linked in rather than taken from a libssp-0.dll that no
 # Windows has: link statically. A Windows DLL's import library is a static

@@ -10,6 +10,12 @@ endif()
 # on the builder's.
 set(ENV{TZ} UTC0)
 
+# An archive takes each entry's mode from the staging tree, where the umask
+# had its say over the directories' modes: fix them before it packs them.
+if(CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")
+    set(CPACK_PRE_BUILD_SCRIPTS ${CPACK_ONETWO_DIRECTORY_MODES_SCRIPT})
+endif()
+
 # The program, and the files that only this generator's package has, from
 # the same build tree: each entry names a tree, a project and a component.
 set(components "")
