@@ -194,6 +194,34 @@ FAULTS = [
           '    case = CASES[options.case]\n    if options.case == "stdout-file":\n'
           '        return skip("pretending this host cannot make it")\n'),
 
+    # A release built where a user may clone it: a path with a space, a strict umask.
+    Fault("prefix-map-split", "release", ("reproducible",),
+          "the prefix map back in the flags string, which a path with a space splits",
+          "cmake/presets/flags.json",
+          '"-O2 -DNDEBUG -fstack-protector-strong",\n        "ONETWO_PATH_OPTIONS": "-ffile-prefix-map=${sourceDir}=.",\n'
+          '        "ONETWO_TARGET_HARDENING"',
+          '"-O2 -DNDEBUG -fstack-protector-strong -ffile-prefix-map=${sourceDir}=.",\n        "ONETWO_TARGET_HARDENING"'),
+    Fault("windows-prefix-map-split", "windows-x86", ("reproducible",),
+          "the Windows prefix map back in the flags string, which a path with a space splits",
+          "cmake/presets/flags.json",
+          '"-O2 -DNDEBUG -fstack-protector-strong",\n        "ONETWO_PATH_OPTIONS": "-ffile-prefix-map=${sourceDir}=.",\n'
+          '        "CMAKE_EXE_LINKER_FLAGS": "-Wl,--dynamicbase',
+          '"-O2 -DNDEBUG -fstack-protector-strong -ffile-prefix-map=${sourceDir}=.",\n'
+          '        "CMAKE_EXE_LINKER_FLAGS": "-Wl,--dynamicbase'),
+    Fault("archive-dir-modes-umask", "release", ("reproducible",),
+          "the archive's directory modes left to the builder's umask",
+          "packaging/cpack-generator.cmake", "    set(CPACK_PRE_BUILD_SCRIPTS ${CPACK_ONETWO_DIRECTORY_MODES_SCRIPT})\n", ""),
+    Fault("rpm-dir-modes-umask", "release", ("reproducible",),
+          "the RPM's directory modes left to the builder's umask",
+          "cmake/packaging.cmake",
+          "    set(CPACK_RPM_DEFAULT_DIR_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})\n", ""),
+    Fault("rpm-made-in-build-tree", "release", ("reproducible",),
+          "the RPM made in the build tree, which rpmbuild cannot do in a path with a space",
+          "cmake/packaging.cmake",
+          "    list(APPEND dist_commands COMMAND ${PROJECT_SOURCE_DIR}/packaging/make-rpm\n"
+          "        ${PROJECT_BINARY_DIR} ${CPACK_RPM_FILE_NAME} ${cpack_config} -G RPM)",
+          "    list(APPEND dist_commands COMMAND ${cpack} -G RPM)"),
+
     # The packaging.
     Fault("manpage-date-typed", "release", ("version-bump",), "the manual page's date typed in, so a new release keeps the old one",
           "doc/onetwo.1.in", ".TH ONETWO 1 @ONETWO_RELEASE_DATE@", ".TH ONETWO 1 2026-12-21"),
