@@ -66,10 +66,11 @@ GLIBC_THREAD = [
     "brk",
     "mprotect",
 ]
-# glibc's stdout: it looks at what fd 1 is (fstat) to choose its buffering,
+# glibc's stdout: it looks at what fd 1 is (fstat, which glibc 2.36 makes
+# as newfstatat and 2.41 as fstat) to choose its buffering,
 # malloc seeds its heap's checks (getrandom) and gets the buffer, both
 # lines go out in one write, and fclose closes it.
-GLIBC_STDOUT = ["newfstatat stdout", "getrandom", "write stdout", "close stdout", "exit_group"]
+GLIBC_STDOUT = ["newfstatat stdout", "fstat stdout", "getrandom", "write stdout", "close stdout", "exit_group"]
 # The static start-up learns where the program is, for a later dlopen.
 GLIBC_STATIC = ["readlink /proc/self/exe"]
 # The libraries the loader may load: the C library, and the C++ runtime,
@@ -85,6 +86,7 @@ GLIBC_LOADER = [
     "faccessat /etc/ld.so.preload",
     "openat /etc/ld.so.cache",
     "newfstatat opened",
+    "fstat opened",
     "read opened",
     "pread64 opened",
     "mmap opened",
