@@ -124,6 +124,16 @@ set(CPACK_ARCHIVE_GID 0)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL program documents)
+if(NOT WIN32)
+    # The Linux archive's own README, at its top: what it is, and how to
+    # verify, install and remove it. Only in the archive: installed, it
+    # would be /usr/local/README.
+    set(ONETWO_ARCHIVE_TITLE "onetwo ${PROJECT_VERSION} for Linux on ${CMAKE_SYSTEM_PROCESSOR}")
+    string(REGEX REPLACE "." "=" ONETWO_ARCHIVE_TITLE_RULE "${ONETWO_ARCHIVE_TITLE}")
+    configure_file(packaging/archive-README.in archive/README @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/archive/README DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+    list(APPEND CPACK_COMPONENTS_ALL archive)
+endif()
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_ONETWO_RELEASE_EPOCH ${ONETWO_RELEASE_EPOCH})
 # What differs between the generators, read by cpack for each of them.

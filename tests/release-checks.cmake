@@ -31,6 +31,7 @@ if(WIN32)
         "-rwxr-xr-x ${top}/onetwo.exe")
 else()
     set(expected_entries
+        "-rw-r--r-- ${top}/README"
         "drwxr-xr-x ${top}/bin/"
         "-rwxr-xr-x ${top}/bin/onetwo"
         "drwxr-xr-x ${top}/share/"
@@ -79,6 +80,19 @@ if(NOT WIN32)
         add_test(NAME elf-hardening-${kind}
             COMMAND ${checks}/elf-hardening ${linkage} ${ONETWO_C_LIBRARY} ${package})
     endwhile()
+endif()
+
+# The archive's README followed in roots that hold only busybox (and GNU tar
+# and sha256sum beside it): its check of the archive, install, removal.
+if(NOT WIN32 AND "archive" IN_LIST ONETWO_DIST)
+    if(EXISTS /bin/busybox)
+        add_test(NAME archive-install
+            COMMAND ${checks}/archive-install ${archive} ${shipped_dir}/SHA256SUMS
+                    ${check_dir}/archive-install ${linkage} ${CMAKE_CROSSCOMPILING_EMULATOR})
+        set_tests_properties(archive-install PROPERTIES TIMEOUT 120)
+    else()
+        onetwo_missing(archive-install busybox busybox-static)
+    endif()
 endif()
 
 # The zip's texts: their sources, with CR LF line ends.
