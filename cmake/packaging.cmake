@@ -223,15 +223,21 @@ if("rpm" IN_LIST ONETWO_DIST)
     # a static PIE's hash table for a need of the dynamic loader's.
     set(CPACK_RPM_PACKAGE_AUTOREQ NO)
     # The program and the RPM's own documents: the manual page compressed as
-    # RPM systems keep it, the license and the release notes.
+    # RPM systems keep it, the release notes, and the license where RPM
+    # systems keep licenses, marked %license, not %doc as rpmbuild marks
+    # everything under /usr/share/doc: rpm -qL lists it, and an install
+    # with --excludedocs, as container images make, keeps it.
     set(CPACK_ONETWO_RPM_COMPONENTS program rpm)
     install(FILES ${PROJECT_BINARY_DIR}/onetwo.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT rpm EXCLUDE_FROM_ALL)
-    install(FILES LICENSE NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT rpm EXCLUDE_FROM_ALL)
+    install(FILES NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT rpm EXCLUDE_FROM_ALL)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}
+        COMPONENT rpm EXCLUDE_FROM_ALL)
+    set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/${PROJECT_NAME}/LICENSE")
     # The system's own directories stay the system's.
     set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-        /usr/share/man /usr/share/man/man1)
+        /usr/share/man /usr/share/man/man1 /usr/share/licenses)
     # The packager, and no build-id links under /usr/lib/.build-id, which
     # would be the package's own directories there.
     string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
