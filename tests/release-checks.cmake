@@ -95,13 +95,19 @@ if(NOT WIN32 AND "archive" IN_LIST ONETWO_DIST)
     endif()
 endif()
 
-# The zip's texts: their sources, with CR LF line ends.
+# The zip's texts: their sources, with CR LF line ends; its README names
+# its own build.
 if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        set(zip_machine x86)
+    else()
+        set(zip_machine x64)
+    endif()
     find_program(UNZIP_EXECUTABLE unzip)
     if(UNZIP_EXECUTABLE)
         add_test(NAME zip-texts
-            COMMAND ${checks}/zip-texts ${archive} ${top}
-                    README.txt=${PROJECT_SOURCE_DIR}/packaging/windows-README.txt
+            COMMAND ${checks}/zip-texts ${archive} ${top} ${zip_machine}
+                    README.txt=${PROJECT_BINARY_DIR}/windows-README.txt
                     LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
                     NEWS.txt=${PROJECT_SOURCE_DIR}/NEWS.md)
     else()
@@ -168,11 +174,19 @@ endif()
 if("rpm" IN_LIST ONETWO_DIST)
     set(rpm ${shipped_dir}/${CPACK_RPM_FILE_NAME})
     find_program(RPMLINT_EXECUTABLE rpmlint)
+    # Without a home page the RPM has no URL, which rpmlint warns about.
+    set(rpmlint_more "")
+    if(ONETWO_HOMEPAGE STREQUAL "")
+        set(rpmlint_more ${check_dir}/rpmlintrc-no-homepage)
+        file(WRITE ${rpmlint_more}
+            "# ONETWO_HOMEPAGE is empty: the project names no home page, so the RPM has no URL.\n"
+            "addFilter(\"no-url-tag\")\n")
+    endif()
     if(RPMLINT_EXECUTABLE)
         add_test(NAME rpm-lint
             COMMAND ${checks}/rpm-lint ${rpm} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
                     ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc
-                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7)
+                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7 ${rpmlint_more})
         set_tests_properties(rpm-lint PROPERTIES TIMEOUT 300)
     else()
         onetwo_missing(rpm-lint rpmlint rpmlint)
@@ -180,6 +194,18 @@ if("rpm" IN_LIST ONETWO_DIST)
     add_test(NAME rpm-install COMMAND ${checks}/rpm-install ${rpm} ${check_dir}/rpm-install)
     set_tests_properties(rpm-install PROPERTIES TIMEOUT 120)
 endif()
+
+# No shipped file names a placeholder address or an unfinished text.
+set(placeholder_args "")
+foreach(kind_and_file IN ITEMS "archive=${ONETWO_ARCHIVE}" "deb=${CPACK_DEBIAN_FILE_NAME}"
+        "rpm=${CPACK_RPM_FILE_NAME}" "source=${ONETWO_SOURCE_RELEASE}")
+    string(REGEX REPLACE "^[a-z]+=" "" file "${kind_and_file}")
+    if(NOT file STREQUAL "" AND file IN_LIST ONETWO_DIST_FILES)
+        string(REGEX REPLACE "=.*" "=${shipped_dir}/${file}" kind_and_file "${kind_and_file}")
+        list(APPEND placeholder_args "${kind_and_file}")
+    endif()
+endforeach()
+add_test(NAME no-placeholders COMMAND ${checks}/no-placeholders ${placeholder_args})
 
 # CPack offers no source package of its own beside the source release.
 add_test(NAME one-source-release
