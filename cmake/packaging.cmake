@@ -35,7 +35,55 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_PACKAGE_VENDOR "The onetwo authors")
-set(CPACK_PACKAGE_CONTACT "The onetwo authors <onetwo@example.org>")
+
+# Where users reach the project, and who made the packages: a release sets
+# them, here or with -D. An empty one is left out of every file, as no
+# package may name an address that reaches no one. The Debian package and
+# the RPM cannot go without a maintainer (Debian's policy and lintian,
+# rpmlint): where ONETWO_MAINTAINER is empty, theirs is whoever builds them,
+# named as Debian's own tools name a package's builder, by DEBFULLNAME and
+# DEBEMAIL in the environment. Where nobody is named, as in CI or a user's
+# own build from a clone, the packages say that they come from no release:
+# their maintainer is ONETWO_UNRELEASED_MAINTAINER, whose address is in the
+# domain reserved for names that reach no one, and tools/release says so.
+set(ONETWO_HOMEPAGE "" CACHE STRING
+    "The project's home page, a URL: the packages' Homepage and URL, and the manual page's; empty: none")
+set(ONETWO_BUG_ADDRESS "" CACHE STRING
+    "Where to report a bug, a URL or an e-mail address: the manual page's REPORTING BUGS, Debian's Upstream-Contact; empty: none")
+set(ONETWO_MAINTAINER "" CACHE STRING
+    "Who made the packages, 'Name <address>': the Debian package's Maintainer, the RPM's Packager, their changelogs' signer; empty: DEBFULLNAME <DEBEMAIL>")
+set(onetwo_maintainer "${ONETWO_MAINTAINER}")
+set(ONETWO_UNRELEASED_MAINTAINER "onetwo unreleased build <unreleased@onetwo.invalid>")
+if(onetwo_maintainer STREQUAL "" AND ("deb" IN_LIST ONETWO_DIST OR "rpm" IN_LIST ONETWO_DIST))
+    if("$ENV{DEBFULLNAME}" STREQUAL "" OR "$ENV{DEBEMAIL}" STREQUAL "")
+        set(onetwo_maintainer "${ONETWO_UNRELEASED_MAINTAINER}")
+        message(STATUS "Packages: no maintainer named (ONETWO_MAINTAINER, or DEBFULLNAME and DEBEMAIL): "
+            "they name an unreleased build's, ${ONETWO_UNRELEASED_MAINTAINER}")
+    else()
+        set(onetwo_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+    endif()
+endif()
+if(NOT onetwo_maintainer STREQUAL "" AND NOT onetwo_maintainer MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+>$")
+    message(FATAL_ERROR "The packages' maintainer '${onetwo_maintainer}' is not 'Name <address>'")
+endif()
+# The changelogs are signed by the maintainer, or by the authors where none
+# is named (the archives have no changelog of their own).
+if(onetwo_maintainer STREQUAL "")
+    set(CPACK_PACKAGE_CONTACT "${CPACK_PACKAGE_VENDOR}")
+else()
+    set(CPACK_PACKAGE_CONTACT "${onetwo_maintainer}")
+endif()
+# The manual page's REPORTING BUGS.
+string(REPLACE "\\" "\\e" bug_address "${ONETWO_BUG_ADDRESS}")
+string(REPLACE "\\" "\\e" homepage "${ONETWO_HOMEPAGE}")
+if(NOT bug_address STREQUAL "")
+    set(ONETWO_MAN_REPORTING_BUGS "Report a bug to\n.BR ${bug_address} .")
+else()
+    set(ONETWO_MAN_REPORTING_BUGS "This build of onetwo names no address for bug reports:\nreport a bug to whoever gave you this copy.")
+endif()
+if(NOT homepage STREQUAL "")
+    string(APPEND ONETWO_MAN_REPORTING_BUGS "\n.PP\nThe home page of onetwo is\n.BR ${homepage} .")
+endif()
 # This version's day and the Debian changelog, from NEWS.md.
 include(${CMAKE_CURRENT_LIST_DIR}/release-notes.cmake)
 
@@ -51,17 +99,34 @@ if(WIN32)
     # that Notepad on any Windows opens and shows right, with a .txt name and
     # CR LF line ends.
     install(TARGETS onetwo RUNTIME DESTINATION . COMPONENT program)
+    # The README names the build it is in: one zip's exe is not the other's.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        set(ONETWO_WINDOWS_TITLE "onetwo ${PROJECT_VERSION} for Windows on 32-bit x86")
+        string(JOIN "\n" ONETWO_WINDOWS_MACHINE_TEXT
+            "This is the build for 32-bit x86 (${PROJECT_NAME}-${PROJECT_VERSION}-Windows-x86.zip)."
+            "It runs on 32-bit and 64-bit Windows on x86 and x64 processors, and on"
+            "Windows 10 and 11 on ARM, which emulate 32-bit x86.")
+    else()
+        set(ONETWO_WINDOWS_TITLE "onetwo ${PROJECT_VERSION} for Windows on x64")
+        string(JOIN "\n" ONETWO_WINDOWS_MACHINE_TEXT
+            "This is the build for x64, 64-bit (${PROJECT_NAME}-${PROJECT_VERSION}-Windows-x64.zip)."
+            "It runs on 64-bit Windows on x64 processors, and on Windows 11 on ARM,"
+            "which emulates x64. Windows 10 on ARM emulates 32-bit x86 only: there,"
+            "take the x86 build, ${PROJECT_NAME}-${PROJECT_VERSION}-Windows-x86.zip.")
+    endif()
+    string(REGEX REPLACE "." "=" ONETWO_WINDOWS_TITLE_RULE "${ONETWO_WINDOWS_TITLE}")
+    configure_file(packaging/windows-README.txt windows-README.txt @ONLY)
     set(windows_texts
-        packaging/windows-README.txt README.txt
-        LICENSE LICENSE.txt
-        NEWS.md NEWS.txt)
+        ${PROJECT_BINARY_DIR}/windows-README.txt README.txt
+        ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt
+        ${PROJECT_SOURCE_DIR}/NEWS.md NEWS.txt)
     while(windows_texts)
         list(POP_FRONT windows_texts source name)
-        file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+        file(READ ${source} text)
         string(REPLACE "\r\n" "\n" text "${text}")
         string(REPLACE "\n" "\r\n" text "${text}")
         onetwo_write_if_changed(${PROJECT_BINARY_DIR}/windows/${name} "${text}")
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
         install(FILES ${PROJECT_BINARY_DIR}/windows/${name} DESTINATION . COMPONENT documents)
     endwhile()
 else()
@@ -127,6 +192,16 @@ set(CPACK_ARCHIVE_GID 0)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL program documents)
+if(NOT WIN32)
+    # The Linux archive's own README, at its top: what it is, and how to
+    # verify, install and remove it. Only in the archive: installed, it
+    # would be /usr/local/README.
+    set(ONETWO_ARCHIVE_TITLE "onetwo ${PROJECT_VERSION} for Linux on ${CMAKE_SYSTEM_PROCESSOR}")
+    string(REGEX REPLACE "." "=" ONETWO_ARCHIVE_TITLE_RULE "${ONETWO_ARCHIVE_TITLE}")
+    configure_file(packaging/archive-README.in archive/README @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/archive/README DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+    list(APPEND CPACK_COMPONENTS_ALL archive)
+endif()
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_ONETWO_RELEASE_EPOCH ${ONETWO_RELEASE_EPOCH})
 set(CPACK_ONETWO_DIRECTORY_MODES_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/directory-modes.cmake)
@@ -162,6 +237,8 @@ if("deb" IN_LIST ONETWO_DIST)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${onetwo_maintainer}")
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ONETWO_HOMEPAGE}")
     # Control files with the modes Debian's policy gives them. The package's
     # three members keep the modes that the umask gave them when CPack wrote
     # them out, so dist runs it under umask 022, as dpkg-deb's 0644.
@@ -175,6 +252,14 @@ if("deb" IN_LIST ONETWO_DIST)
     string(REGEX REPLACE "\n\n" "\n.\n" license_text "${ONETWO_LICENSE_TERMS}")
     string(REGEX REPLACE "\n" "\n " ONETWO_LICENSE_TEXT " ${license_text}")
     set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+    # Upstream-Contact, where one is named: the bug address, or the home page.
+    set(ONETWO_UPSTREAM_CONTACT "")
+    foreach(contact IN ITEMS "${ONETWO_BUG_ADDRESS}" "${ONETWO_HOMEPAGE}")
+        if(NOT contact STREQUAL "")
+            set(ONETWO_UPSTREAM_CONTACT "\nUpstream-Contact: ${contact}")
+            break()
+        endif()
+    endforeach()
     configure_file(packaging/copyright.in ${debian_dir}/copyright @ONLY)
     onetwo_write_if_changed(${debian_dir}/changelog.Debian "${ONETWO_DEBIAN_CHANGELOG}")
 
@@ -206,7 +291,7 @@ if("rpm" IN_LIST ONETWO_DIST)
     set(CPACK_RPM_PACKAGE_RELEASE 1)
     set(CPACK_RPM_PACKAGE_LICENSE MIT)
     set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
-    set(CPACK_RPM_PACKAGE_URL "https://example.org/onetwo")
+    set(CPACK_RPM_PACKAGE_URL "${ONETWO_HOMEPAGE}")
     set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
     set(CPACK_RPM_FILE_NAME
         ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.${CMAKE_SYSTEM_PROCESSOR}.rpm)
@@ -220,19 +305,26 @@ if("rpm" IN_LIST ONETWO_DIST)
     # the one the umask left in the staging tree.
     set(CPACK_RPM_DEFAULT_DIR_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
     # The program and the RPM's own documents: the manual page compressed as
-    # RPM systems keep it, the license and the release notes.
+    # RPM systems keep it, the release notes, and the license where RPM
+    # systems keep licenses, marked %license, not %doc as rpmbuild marks
+    # everything under /usr/share/doc: rpm -qL lists it, and an install
+    # with --excludedocs, as container images make, keeps it.
     set(CPACK_ONETWO_RPM_COMPONENTS program rpm)
     install(FILES ${PROJECT_BINARY_DIR}/onetwo.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT rpm EXCLUDE_FROM_ALL)
-    install(FILES LICENSE NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT rpm EXCLUDE_FROM_ALL)
+    install(FILES NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT rpm EXCLUDE_FROM_ALL)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}
+        COMPONENT rpm EXCLUDE_FROM_ALL)
+    set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/${PROJECT_NAME}/LICENSE")
     # The system's own directories stay the system's.
     set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+        /usr/share/licenses
         /usr/share/man /usr/share/man/man1)
     # The packager, and no build-id links under /usr/lib/.build-id, which
     # would be the package's own directories there.
     string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
-        "%define packager ${CPACK_PACKAGE_CONTACT}"
+        "%define packager ${onetwo_maintainer}"
         "%define _build_id_links none"
         "%define _buildhost reproducible"
         "%define use_source_date_epoch_as_buildtime 1"

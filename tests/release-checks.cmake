@@ -83,6 +83,7 @@ if(WIN32)
         "-rwxr-xr-x ${top}/onetwo.exe")
 else()
     set(expected_entries
+        "-rw-r--r-- ${top}/README"
         "drwxr-xr-x ${top}/bin/"
         "-rwxr-xr-x ${top}/bin/onetwo"
         "drwxr-xr-x ${top}/share/"
@@ -136,13 +137,32 @@ if(NOT WIN32)
     endwhile()
 endif()
 
-# The zip's texts: their sources, with CR LF line ends.
+# The archive's README followed in roots that hold only busybox (and GNU tar
+# and sha256sum beside it): its check of the archive, install, removal.
+if(NOT WIN32 AND "archive" IN_LIST ONETWO_DIST)
+    if(EXISTS /bin/busybox)
+        add_test(NAME archive-install
+            COMMAND ${checks}/archive-install ${archive} ${shipped_dir}/SHA256SUMS
+                    ${check_dir}/archive-install ${linkage} ${CMAKE_CROSSCOMPILING_EMULATOR})
+        set_tests_properties(archive-install PROPERTIES TIMEOUT 120)
+    else()
+        onetwo_missing(archive-install busybox busybox-static)
+    endif()
+endif()
+
+# The zip's texts: their sources, with CR LF line ends; its README names
+# its own build.
 if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        set(zip_machine x86)
+    else()
+        set(zip_machine x64)
+    endif()
     find_program(UNZIP_EXECUTABLE unzip)
     if(UNZIP_EXECUTABLE)
         add_test(NAME zip-texts
-            COMMAND ${checks}/zip-texts ${archive} ${top}
-                    README.txt=${PROJECT_SOURCE_DIR}/packaging/windows-README.txt
+            COMMAND ${checks}/zip-texts ${archive} ${top} ${zip_machine}
+                    README.txt=${PROJECT_BINARY_DIR}/windows-README.txt
                     LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
                     NEWS.txt=${PROJECT_SOURCE_DIR}/NEWS.md)
     else()
@@ -207,11 +227,19 @@ endif()
 # new root with a database of its own, runs it there and removes it cleanly.
 if(ships_rpm)
     find_program(RPMLINT_EXECUTABLE rpmlint)
+    # Without a home page the RPM has no URL, which rpmlint warns about.
+    set(rpmlint_more "")
+    if(ONETWO_HOMEPAGE STREQUAL "")
+        set(rpmlint_more ${check_dir}/rpmlintrc-no-homepage)
+        file(WRITE ${rpmlint_more}
+            "# ONETWO_HOMEPAGE is empty: the project names no home page, so the RPM has no URL.\n"
+            "addFilter(\"no-url-tag\")\n")
+    endif()
     if(RPMLINT_EXECUTABLE)
         add_test(NAME rpm-lint
             COMMAND ${checks}/rpm-lint ${rpm} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
                     ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc
-                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7)
+                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7 ${rpmlint_more})
         set_tests_properties(rpm-lint PROPERTIES TIMEOUT 300)
     else()
         onetwo_missing(rpm-lint rpmlint rpmlint)
@@ -219,6 +247,18 @@ if(ships_rpm)
     add_test(NAME rpm-install COMMAND ${checks}/rpm-install ${rpm} ${check_dir}/rpm-install)
     set_tests_properties(rpm-install PROPERTIES TIMEOUT 120)
 endif()
+
+# No shipped file names a placeholder address or an unfinished text.
+set(placeholder_args "")
+foreach(kind_and_file IN ITEMS "archive=${ONETWO_ARCHIVE}" "deb=${CPACK_DEBIAN_FILE_NAME}"
+        "rpm=${CPACK_RPM_FILE_NAME}" "source=${ONETWO_SOURCE_RELEASE}")
+    string(REGEX REPLACE "^[a-z]+=" "" file "${kind_and_file}")
+    if(NOT file STREQUAL "" AND file IN_LIST ONETWO_DIST_FILES)
+        string(REGEX REPLACE "=.*" "=${shipped_dir}/${file}" kind_and_file "${kind_and_file}")
+        list(APPEND placeholder_args "${kind_and_file}")
+    endif()
+endforeach()
+add_test(NAME no-placeholders COMMAND ${checks}/no-placeholders ${placeholder_args})
 
 # CPack offers no source package of its own beside the source release.
 add_test(NAME one-source-release
