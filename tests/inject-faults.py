@@ -71,6 +71,13 @@ INCLUDES_AND_MAIN = "#include <stdlib.h>\n\nint main()\n{\n"
 PRINT2 = '    static_cast<void>(puts("2"));\n'
 LINK_FLAGS = "-Wl,-z,relro,-z,now"
 
+
+def opens_file(path):
+    """main opening the file at PATH (a C string's text) and closing it unused."""
+    return (MAIN_OPENS + f'    FILE* const unused = fopen("{path}", "r");\n'
+            "    if (unused != nullptr) {\n        static_cast<void>(fclose(unused));\n    }\n")
+
+
 FAULTS = [
     # The program.
     Fault("wrong-byte", "dev", ("stdout-pipe", "stdout-file", "stdout-terminal"), "the first line is 'l' instead of '1'",
@@ -129,17 +136,14 @@ FAULTS = [
           '    if (isatty(STDERR_FILENO) != 0) {\n        static_cast<void>(fputs("> ", stderr));\n    }\n'),
     Fault("opens-file", "dev", ("object-symbols", "syscalls"), "opens /etc/hostname and closes it unused",
           "src/main.cpp", MAIN_OPENS,
-          MAIN_OPENS + '    FILE* const unused = fopen("/etc/hostname", "r");\n'
-          "    if (unused != nullptr) {\n        static_cast<void>(fclose(unused));\n    }\n"),
+          opens_file("/etc/hostname")),
     Fault("opens-file-qemu", "linux-aarch64", ("object-symbols", "syscalls"),
           "opens /etc/hostname and closes it unused, in the 64-bit ARM build traced under qemu",
           "src/main.cpp", MAIN_OPENS,
-          MAIN_OPENS + '    FILE* const unused = fopen("/etc/hostname", "r");\n'
-          "    if (unused != nullptr) {\n        static_cast<void>(fclose(unused));\n    }\n"),
+          opens_file("/etc/hostname")),
     Fault("opens-file-windows", "windows-x86", ("object-symbols",), "the exe opens a file and closes it unused",
           "src/main.cpp", MAIN_OPENS,
-          MAIN_OPENS + '    FILE* const unused = fopen("C:\\\\windows\\\\win.ini", "r");\n'
-          "    if (unused != nullptr) {\n        static_cast<void>(fclose(unused));\n    }\n"),
+          opens_file("C:\\\\windows\\\\win.ini")),
     Fault("reads-environment-unused", "dev", ("object-symbols",),
           "reads HOME from the environment and drops the value, which changes no output",
           "src/main.cpp", MAIN_OPENS, MAIN_OPENS + '    static_cast<void>(getenv("HOME"));\n'),

@@ -10,16 +10,10 @@ if(CMAKE_HOST_WIN32)
     return()
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/tool-test.cmake)
 function(onetwo_lint test kind program package)
-    string(TOUPPER ${test}_EXECUTABLE variable)
-    find_program(${variable} ${program})
-    if(${variable})
-        add_test(NAME ${test}
-            COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lint ${kind} ${${variable}} ${ARGN})
-    else()
-        add_test(NAME ${test}
-            COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/missing-tool ${test} ${program} ${package})
-    endif()
+    onetwo_tool_test(${test} ${program} ${package}
+        COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lint ${kind} <PROGRAM> ${ARGN})
 endfunction()
 
 onetwo_lint(shellcheck shell shellcheck shellcheck)

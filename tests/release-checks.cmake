@@ -10,6 +10,7 @@ set(checks ${CMAKE_CURRENT_SOURCE_DIR}/release-checks)
 set(check_dir ${CMAKE_CURRENT_BINARY_DIR}/release-checks)
 set(shipped_dir ${PROJECT_BINARY_DIR})
 
+include(${CMAKE_CURRENT_SOURCE_DIR}/tool-test.cmake)
 function(onetwo_missing test program package)
     add_test(NAME ${test} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/missing-tool ${test} ${program} ${package})
 endfunction()
@@ -139,7 +140,7 @@ endif()
 
 # The archive's README followed in roots that hold only busybox (and GNU tar
 # and sha256sum beside it): its check of the archive, install, removal.
-if(NOT WIN32 AND "archive" IN_LIST ONETWO_DIST)
+if(NOT WIN32 AND ships_archive)
     if(EXISTS /bin/busybox)
         add_test(NAME archive-install
             COMMAND ${checks}/archive-install ${archive} ${shipped_dir}/SHA256SUMS
@@ -158,16 +159,11 @@ if(WIN32)
     else()
         set(zip_machine x64)
     endif()
-    find_program(UNZIP_EXECUTABLE unzip)
-    if(UNZIP_EXECUTABLE)
-        add_test(NAME zip-texts
-            COMMAND ${checks}/zip-texts ${archive} ${top} ${zip_machine}
-                    README.txt=${PROJECT_BINARY_DIR}/windows-README.txt
-                    LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
-                    NEWS.txt=${PROJECT_SOURCE_DIR}/NEWS.md)
-    else()
-        onetwo_missing(zip-texts unzip unzip)
-    endif()
+    onetwo_tool_test(zip-texts unzip unzip
+        COMMAND ${checks}/zip-texts ${archive} ${top} ${zip_machine}
+                README.txt=${PROJECT_BINARY_DIR}/windows-README.txt
+                LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
+                NEWS.txt=${PROJECT_SOURCE_DIR}/NEWS.md)
 endif()
 
 # The exe in the zip, read as structured data by pefile: its version
@@ -212,13 +208,7 @@ endif()
 # The Debian package: lintian finds nothing wrong with it, and dpkg installs
 # and removes it cleanly.
 if(ships_deb)
-    find_program(LINTIAN_EXECUTABLE lintian)
-    if(LINTIAN_EXECUTABLE)
-        add_test(NAME deb-lintian COMMAND ${checks}/deb-lintian ${deb})
-        set_tests_properties(deb-lintian PROPERTIES TIMEOUT 300)
-    else()
-        onetwo_missing(deb-lintian lintian lintian)
-    endif()
+    onetwo_tool_test(deb-lintian lintian lintian COMMAND ${checks}/deb-lintian ${deb} TIMEOUT 300)
     add_test(NAME deb-install COMMAND ${checks}/deb-install ${deb} ${check_dir}/deb-install)
     set_tests_properties(deb-install PROPERTIES TIMEOUT 120)
 endif()
@@ -226,7 +216,6 @@ endif()
 # The RPM: rpmlint finds nothing wrong with it, and rpm installs it into a
 # new root with a database of its own, runs it there and removes it cleanly.
 if(ships_rpm)
-    find_program(RPMLINT_EXECUTABLE rpmlint)
     # Without a home page the RPM has no URL, which rpmlint warns about.
     set(rpmlint_more "")
     if(ONETWO_HOMEPAGE STREQUAL "")
@@ -235,15 +224,10 @@ if(ships_rpm)
             "# ONETWO_HOMEPAGE is empty: the project names no home page, so the RPM has no URL.\n"
             "addFilter(\"no-url-tag\")\n")
     endif()
-    if(RPMLINT_EXECUTABLE)
-        add_test(NAME rpm-lint
-            COMMAND ${checks}/rpm-lint ${rpm} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
-                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc
-                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7 ${rpmlint_more})
-        set_tests_properties(rpm-lint PROPERTIES TIMEOUT 300)
-    else()
-        onetwo_missing(rpm-lint rpmlint rpmlint)
-    endif()
+    onetwo_tool_test(rpm-lint rpmlint rpmlint TIMEOUT 300
+        COMMAND ${checks}/rpm-lint ${rpm} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
+                ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc
+                ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7 ${rpmlint_more})
     add_test(NAME rpm-install COMMAND ${checks}/rpm-install ${rpm} ${check_dir}/rpm-install)
     set_tests_properties(rpm-install PROPERTIES TIMEOUT 120)
 endif()
@@ -296,17 +280,11 @@ endif()
 # Every shipped file, built twice more from the source release by Debian's
 # reprotest, the second time under every variation it can make here, is the
 # same bit for bit, and the same as what this build shipped.
-find_program(REPROTEST_EXECUTABLE reprotest)
-if(REPROTEST_EXECUTABLE)
-    add_test(NAME reproducible
-        COMMAND ${checks}/reproducible ${source_release} ${check_dir}/reproducible
-                ${preset} ${shipped_dir} ${shipped_files})
-    set_tests_properties(reproducible PROPERTIES TIMEOUT 600)
-    if(NOT ships_source_release)
-        set_tests_properties(reproducible PROPERTIES FIXTURES_REQUIRED source-release)
-    endif()
-else()
-    onetwo_missing(reproducible reprotest reprotest)
+onetwo_tool_test(reproducible reprotest reprotest TIMEOUT 600
+    COMMAND ${checks}/reproducible ${source_release} ${check_dir}/reproducible
+            ${preset} ${shipped_dir} ${shipped_files})
+if(NOT ships_source_release)
+    set_tests_properties(reproducible PROPERTIES FIXTURES_REQUIRED source-release)
 endif()
 
 # A new version reaches every file that ships, and the manual page, the
