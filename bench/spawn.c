@@ -3,10 +3,16 @@
  * kernel's own work and a clock read on each side. bench/startup.py builds it
  * with the system's cc and reads its reports.
  *
- *     spawn time REPORT ROUNDS ARGC ARGV... [ARGC ARGV...]...
- *         Rotating rounds: round r runs every command once, starting with the
- *         (r mod count)-th. One line a run: command index, wall time in ns,
- *         wait status, page faults (minor + major, from wait4).
+ *     spawn time REPORT ROUNDS SEED ARGC ARGV... [ARGC ARGV...]...
+ *         Balanced rounds: each round runs every command once, in an order
+ *         from a Latin square in which every command follows every other
+ *         equally often (below), so that no command always pays for the
+ *         same predecessor's cache and page-cache traces. One line a run:
+ *         round, command index, wall time in ns, wait status, page faults
+ *         (minor + major, from wait4).
+ *     spawn pairs REPORT ROUNDS ARGC ARGV ARGC ARGV
+ *         The two commands alternating and nothing else: round r runs the
+ *         first, then the second. Lines as for time.
  *     spawn null REPORT RUNS
  *         What the spawner itself costs: one line a run, the ns of two clock
  *         reads with nothing between, and of a vfork whose child exits at
@@ -100,22 +106,106 @@ __attribute__((noinline)) static pid_t start(char **argv)
     return pid;
 }
 
-static void time_rounds(long rounds, struct command *cmds, int count)
+/* splitmix64: a small seeded generator, so that a run's orders can be
+ * made again from the seed it reports. */
+static uint64_t next_random(uint64_t *state)
 {
+    uint64_t z = (*state += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
+}
+
+/* A uniform index below n (n small, so the modulo's bias is negligible
+ * against 2^64). */
+static int below(uint64_t *state, int n)
+{
+    return (int)(next_random(state) % (uint64_t)n);
+}
+
+static void shuffle(int *items, int n, uint64_t *state)
+{
+    for (int i = n - 1; i > 0; i--)
+    {
+        int j = below(state, i + 1);
+        int t = items[i];
+        items[i] = items[j];
+        items[j] = t;
+    }
+}
+
+/* Williams' balanced Latin square: row r is r, r+1, r-1, r+2, r-2, ...
+ * (mod n). For an even n its n rows put every command right after every
+ * other exactly once; for an odd n the n rows and their reverses do so
+ * twice. A block is those rows in a shuffled order, with the commands
+ * relabelled by a fresh permutation, so that blocks differ and the balance
+ * holds in each. */
+static int block_rows(int n)
+{
+    return n % 2 ? 2 * n : n;
+}
+
+static void williams_row(int n, int row, int *order)
+{
+    int base = row % n;
+    for (int j = 0; j < n; j++)
+    {
+        int step = j % 2 ? (j + 1) / 2 : n - j / 2;
+        order[j] = (base + (j == 0 ? 0 : step)) % n;
+    }
+    if (row >= n) /* the second half for an odd n: reversed */
+        for (int i = 0, k = n - 1; i < k; i++, k--)
+        {
+            int t = order[i];
+            order[i] = order[k];
+            order[k] = t;
+        }
+}
+
+static void run_timed(long round, int index, char **argv)
+{
+    struct rusage usage;
+    int status;
+    int64_t begin = now_ns();
+    pid_t pid = start(argv);
+    if (wait4(pid, &status, 0, &usage) != pid)
+        fail("wait4");
+    int64_t end = now_ns();
+    fprintf(report, "%ld %d %lld %d %ld\n", round, index, (long long)(end - begin), status,
+            usage.ru_minflt + usage.ru_majflt);
+}
+
+static void time_rounds(long rounds, uint64_t seed, struct command *cmds, int count)
+{
+    enum { most = 16 };
+    int rows = block_rows(count), row_order[2 * most], labels[most], order[most];
+    uint64_t state = seed;
     for (long r = 0; r < rounds; r++)
+    {
+        int in_block = (int)(r % rows);
+        if (in_block == 0)
+        {
+            for (int i = 0; i < rows; i++)
+                row_order[i] = i;
+            shuffle(row_order, rows, &state);
+            for (int i = 0; i < count; i++)
+                labels[i] = i;
+            shuffle(labels, count, &state);
+        }
+        williams_row(count, row_order[in_block], order);
         for (int k = 0; k < count; k++)
         {
-            int i = (int)((r + k) % count);
-            struct rusage usage;
-            int status;
-            int64_t begin = now_ns();
-            pid_t pid = start(cmds[i].argv);
-            if (wait4(pid, &status, 0, &usage) != pid)
-                fail("wait4");
-            int64_t end = now_ns();
-            fprintf(report, "%d %lld %d %ld\n", i, (long long)(end - begin), status,
-                    usage.ru_minflt + usage.ru_majflt);
+            int i = labels[order[k]];
+            run_timed(r, i, cmds[i].argv);
         }
+    }
+}
+
+static void time_pairs(long rounds, struct command *cmds)
+{
+    for (long r = 0; r < rounds; r++)
+        for (int i = 0; i < 2; i++)
+            run_timed(r, i, cmds[i].argv);
 }
 
 static void time_nothing(long runs)
@@ -271,7 +361,7 @@ int main(int argc, char **argv)
 {
     if (argc < 3)
     {
-        fputs("usage: spawn time|null|peak|step REPORT ...\n", stderr);
+        fputs("usage: spawn time|pairs|null|peak|step REPORT ...\n", stderr);
         return 2;
     }
     int fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -279,8 +369,12 @@ int main(int argc, char **argv)
         fail(argv[2]);
     const char *mode = argv[1];
     struct command cmds[16];
-    if (!strcmp(mode, "time") && argc >= 5)
-        time_rounds(count_arg(argv[3]), cmds, parse_commands(argc - 4, argv + 4, cmds, 16));
+    if (!strcmp(mode, "time") && argc >= 6)
+        time_rounds(count_arg(argv[3]), (uint64_t)count_arg(argv[4]), cmds,
+                    parse_commands(argc - 5, argv + 5, cmds, 16));
+    else if (!strcmp(mode, "pairs") && argc >= 6 &&
+             parse_commands(argc - 4, argv + 4, cmds, 2) == 2)
+        time_pairs(count_arg(argv[3]), cmds);
     else if (!strcmp(mode, "null") && argc == 4)
         time_nothing(count_arg(argv[3]));
     else if (!strcmp(mode, "peak") && argc >= 6 &&

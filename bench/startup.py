@@ -3,7 +3,7 @@
 to exit, beside the commands a user would type instead and beside the least
 any process that writes the two lines can cost.
 
-    python3 bench/startup.py [--rounds N] [--skip-build] [--empty-env]
+    python3 bench/startup.py [--rounds N] [--seed S] [--skip-build] [--empty-env]
 
 The rows follow the presets by name: "archive, RPM" is onetwo built with the
 settings of the preset whose binary the tar.gz and the RPM ship
@@ -26,10 +26,20 @@ small C program that starts each with vfork and execve and reaps it with
 wait4, so no interpreter sits between two clock reads.
 
 - wall time: the median over N rounds. Each round runs every command once,
-  round r starting with the r-th command and going round from there, so that
-  none always runs first and the machine's drift hits them alike; "over
-  floor" and "x floor" are the medians of the per-round difference from the
-  floor and ratio to it. Before the table, 50 rounds warm the caches.
+  in an order from a balanced Latin square (spawn.c), relabelled from the
+  seed in each block of rounds, so that every command follows every other
+  equally often: a command's time depends on what ran just before it (its
+  caches, its page cache pages, its freed memory), and a fixed order would
+  always charge it the same predecessor. N is rounded up to whole blocks,
+  and the report is checked to hold that balance. "over floor" is the median
+  of the per-round difference from the floor, with its quartiles, "x floor"
+  the median per-round ratio; the machine's drift hits every command alike.
+  Before the table, a block of rounds warms the caches.
+- the paired check: the archive's binary and the floor alternating, nothing
+  else, for N rounds (spawn pairs). The table's figure must agree with it,
+  its median within the table's quartiles, or the order of the table's
+  rounds still favours or burdens it; a disagreement is printed, as a
+  benchmark never fails.
 - what the spawner adds: between its clock reads it makes no system call
   but vfork and wait4, and vfork copies none of its memory. Under the table
   are its own instructions for each run (the spawner single-stepped over 1
@@ -90,7 +100,7 @@ ARCHIVE_PRESET = "release"
 DEB_PRESET = "debian"
 COMPARISON_PRESET = "release-glibc"
 # The targets for the archive's binary: shown, never enforced.
-TARGET_X_FLOOR, TARGET_SYSCALLS, TARGET_CPUID, TARGET_BYTES = 1.2, 8, 0, 32 * 1024
+TARGET_OVER_FLOOR_US, TARGET_SYSCALLS, TARGET_CPUID, TARGET_BYTES = 12, 7, 0, 16 * 1024
 PEAK_RUNS = 21
 # Every command runs in the same environment: the caller's, which is what a
 # user pays for (seq and printf load the locale it names), or with
@@ -213,21 +223,63 @@ def check_status(name, how, status):
         sys.exit(f"{name}, {how}: exit status {code}; expected 0")
 
 
-def wall_times(cmds, rounds):
-    """Nanoseconds of each round's run and its page faults, for each command;
-    every run must exit 0. Standard output is /dev/null, which keeps nothing
-    to look at: the strace runs check it under the same conditions."""
-    args = [rounds]
+def block_rounds(count):
+    """The rounds of one balanced block for count commands, as spawn.c
+    makes them: a Williams square has count rows for an even count, and
+    twice that for an odd one."""
+    return count if count % 2 == 0 else 2 * count
+
+
+def by_round(cmds, report, how):
+    """Each round's nanoseconds for each command, in the order they ran, and
+    each command's page faults; every run must exit 0."""
+    rounds, faults = {}, {name: [] for name, _ in cmds}
+    for round_number, index, ns, status, fault_count in report:
+        name = cmds[index][0]
+        check_status(name, how, status)
+        rounds.setdefault(round_number, []).append((name, ns))
+        faults[name].append(fault_count)
+    return list(rounds.values()), faults
+
+
+def wall_times(cmds, rounds, seed):
+    """Nanoseconds of each round's run and its page faults, for each command,
+    from balanced rounds. Stops unless every round ran every command once and
+    every command followed every other equally often. Standard output is
+    /dev/null, which keeps nothing to look at: the strace runs check it
+    under the same conditions."""
+    args = [rounds, seed]
     for _, argv in cmds:
         args += argv_args(argv)
-    times = {name: [] for name, _ in cmds}
-    faults = {name: [] for name, _ in cmds}
-    for index, ns, status, fault_count in run_spawner("time", *args):
-        name = cmds[index][0]
-        check_status(name, "timed run", status)
-        times[name].append(ns)
-        faults[name].append(fault_count)
+    ran, faults = by_round(cmds, run_spawner("time", *args), "timed run")
+    follows = {}
+    for order in ran:
+        if sorted(name for name, _ in order) != sorted(name for name, _ in cmds):
+            sys.exit(f"spawn time: a round ran {[name for name, _ in order]}, not every command once")
+        for (before, _), (after, _) in zip(order, order[1:]):
+            follows[before, after] = follows.get((before, after), 0) + 1
+    if len(ran) != rounds or len(cmds) > 1 and (
+            len(follows) != len(cmds) * (len(cmds) - 1) or len(set(follows.values())) != 1):
+        sys.exit(f"spawn time: {len(ran)} rounds of {rounds}, in which the commands do not follow "
+                 "each other equally often")
+    times = {name: [dict(order)[name] for order in ran] for name, _ in cmds}
     return times, faults
+
+
+def paired_times(floor_argv, name, argv, rounds):
+    """The floor and one command alternating, nothing else: each round's
+    nanoseconds for both."""
+    cmds = [(FLOOR_NAME, floor_argv), (name, argv)]
+    ran, _ = by_round(cmds, run_spawner("pairs", rounds, *argv_args(floor_argv), *argv_args(argv)),
+                      "paired run")
+    if len(ran) != rounds or any([n for n, _ in order] != [FLOOR_NAME, name] for order in ran):
+        sys.exit("spawn pairs: the rounds did not alternate the floor and the command")
+    return {which: [dict(order)[which] for order in ran] for which in (FLOOR_NAME, name)}
+
+
+def quartiles(values):
+    """The first quartile, median and third quartile."""
+    return statistics.quantiles(values, n=4, method="inclusive")
 
 
 def python_spawn_times(argv, runs):
@@ -339,7 +391,7 @@ def spawner_instructions(rounds=100):
     1 + rounds of it; the vfork child is not traced, so the floor's own
     instructions do not count."""
     def count(n):
-        return stepped("spawn", [SPAWN, "time", os.devnull, str(n), "1", FLOOR])[0]
+        return stepped("spawn", [SPAWN, "time", os.devnull, str(n), "0", "1", FLOOR])[0]
     return (count(1 + rounds) - count(1)) / rounds
 
 
@@ -380,8 +432,8 @@ def machine():
 
 NOTES = """\
 floor: one write and exit_group, no C library: what the kernel costs to start,
-  run and reap a process; "over floor" and "x floor" are each command's
-  distance from it.
+  run and reap a process; "over floor" (its quartiles in parentheses) and
+  "x floor" are each command's distance from it, per round.
 printf here is /usr/bin/printf: a shell's builtin printf starts no process at
   all, so it has no row.
 instructions, CPUID: single-stepped on this processor, from the first
@@ -392,12 +444,21 @@ instructions, CPUID: single-stepped on this processor, from the first
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--rounds", type=int, default=2000)
+    parser.add_argument("--seed", type=int, default=None,
+                        help="the seed of the rounds' orders (default: from the clock, printed)")
     parser.add_argument("--skip-build", action="store_true")
     parser.add_argument("--empty-env", action="store_true",
                         help="run every command with an empty environment")
+    parser.add_argument("--extra", action="append", default=[], metavar="PROGRAM",
+                        help="one more row, a program built elsewhere (a variant of the "
+                             "archive's binary, say), checked and timed like the others")
     args = parser.parse_args()
     if args.rounds < 1:
         parser.error("--rounds must be at least 1")
+    if args.seed is None:
+        args.seed = time.time_ns() % 2**31
+    elif args.seed < 0:
+        parser.error("--seed must be 0 or more")
     if args.empty_env:
         ENV.clear()
 
@@ -421,22 +482,31 @@ def main():
             sys.exit(f"{path} is missing; run without --skip-build")
         cmds.append((f"onetwo, {role} ({preset}: {linkage(path, c_library(preset))})", [path]))
     archive_name = cmds[0][0]
+    for path in args.extra:
+        if not os.access(path, os.X_OK):
+            sys.exit(f"{path}: not an executable file")
+        cmds.append((path, [os.path.abspath(path)]))
     cmds += [
         ("seq 2", ["/usr/bin/seq", "2"]),
         ("busybox seq 2", [BUSYBOX, "seq", "2"]),
         ("printf '1\\n2\\n'", ["/usr/bin/printf", "1\\n2\\n"]),
         (FLOOR_NAME, [FLOOR]),
     ]
+    if len(cmds) > 16 or len(set(name for name, _ in cmds)) != len(cmds):
+        sys.exit("at most 16 commands, each named once")
+    block = block_rounds(len(cmds))
+    rounds = -(-args.rounds // block) * block
 
     # Every run is checked before any figure is printed.
     syscalls = {name: traced_run(name, argv) for name, argv in cmds}
     steps = {name: stepped(name, argv) for name, argv in cmds}
     peaks = {name: peak(name, argv) for name, argv in cmds}
     sizes = {name: stripped_size(argv[0]) for name, argv in cmds}
-    wall_times(cmds, 50)  # warm the page cache and the branch predictors
-    times, faults = wall_times(cmds, args.rounds)
-    nothing = run_spawner("null", args.rounds)
-    from_python = python_spawn_times([FLOOR], args.rounds)
+    wall_times(cmds, block, args.seed + 1)  # warm the page cache and the branch predictors
+    times, faults = wall_times(cmds, rounds, args.seed)
+    paired = paired_times([FLOOR], archive_name, cmds[0][1], rounds)
+    nothing = run_spawner("null", rounds)
+    from_python = python_spawn_times([FLOOR], rounds)
     own = spawner_instructions()
 
     floor = times[FLOOR_NAME]
@@ -444,29 +514,34 @@ def main():
     def ratio(name):
         return statistics.median(t / b for t, b in zip(times[name], floor))
 
-    def over(name):
-        return statistics.median(t - b for t, b in zip(times[name], floor)) / 1e3
+    def over(name, source=times):
+        """Quartiles of the per-round difference from the floor, in µs."""
+        return [q / 1e3 for q in quartiles([t - b for t, b in zip(source[name], source[FLOOR_NAME])])]
 
     def median_us(values):
         return statistics.median(values) / 1e3
 
     locale = ENV.get("LC_ALL") or ENV.get("LANG") or "unset"
-    print(f"{machine()}\n{args.rounds} rotating rounds; standard output is /dev/null; "
-          f"environment: {len(ENV)} variables, locale {locale}\n")
+    print(f"{machine()}\n{rounds} balanced rounds ({rounds // block} blocks of {block}, seed "
+          f"{args.seed}); standard output is /dev/null; environment: {len(ENV)} variables, "
+          f"locale {locale}\n")
     header = ("command", "median wall", "over floor", "x floor", "instructions", "syscalls",
               "CPUID", "page faults", "peak RSS", "stripped")
-    rows = [(
-        name,
-        f"{median_us(times[name]):.0f} µs",
-        f"{over(name):.0f} µs",
-        f"{ratio(name):.2f}",
-        f"{steps[name][0]:,}",
-        str(syscalls[name]),
-        str(steps[name][1]),
-        f"{statistics.median(faults[name]):.0f}",
-        f"{peaks[name]} KiB",
-        f"{sizes[name]:,} B",
-    ) for name, _ in cmds]
+    rows = []
+    for name, _ in cmds:
+        low, middle, high = over(name)
+        rows.append((
+            name,
+            f"{median_us(times[name]):.0f} µs",
+            f"{middle:.1f} µs ({low:.1f} to {high:.1f})",
+            f"{ratio(name):.2f}",
+            f"{steps[name][0]:,}",
+            str(syscalls[name]),
+            str(steps[name][1]),
+            f"{statistics.median(faults[name]):.0f}",
+            f"{peaks[name]} KiB",
+            f"{sizes[name]:,} B",
+        ))
     widths = [max(len(row[i]) for row in rows + [header]) for i in range(len(header))]
     for row in [header, tuple("-" * w for w in widths)] + rows:
         print("| " + " | ".join(cell.ljust(w) for cell, w in zip(row, widths)) + " |")
@@ -478,11 +553,20 @@ def main():
           f"a vfork whose child exits at once,\n  reaped, {bare:.0f} µs; the floor started from "
           f"Python's os.posix_spawn {python:.0f} µs, {python - median_us(floor):.0f} µs more "
           "than from the spawner.")
-    x_floor, calls, cpuid, size = (ratio(archive_name), syscalls[archive_name],
-                                   steps[archive_name][1], sizes[archive_name])
+    low, middle, high = over(archive_name)
+    pair_low, pair_middle, pair_high = over(archive_name, paired)
+    agrees = low <= pair_middle <= high
+    print(f"paired check: {archive_name} alternating with the floor alone, {rounds} pairs:\n"
+          f"  {pair_middle:.1f} µs over the floor ({pair_low:.1f} to {pair_high:.1f}), against "
+          f"{middle:.1f} ({low:.1f} to {high:.1f}) in the table: "
+          + ("agrees, within the table's quartiles" if agrees else
+             "DISAGREES: outside the table's quartiles; the machine was busy, or the order "
+             "of the rounds is not neutral"))
+    calls, cpuid, size = syscalls[archive_name], steps[archive_name][1], sizes[archive_name]
     print(f"targets for {archive_name}:")
     for what, value, met in (
-            (f"<= {TARGET_X_FLOOR}x the floor", f"{x_floor:.3f}", x_floor <= TARGET_X_FLOOR),
+            (f"<= {TARGET_OVER_FLOOR_US} µs over the floor", f"{middle:.1f} µs",
+             middle <= TARGET_OVER_FLOOR_US),
             (f"<= {TARGET_SYSCALLS} system calls", str(calls), calls <= TARGET_SYSCALLS),
             ("no CPUID executed", str(cpuid), cpuid <= TARGET_CPUID),
             (f"<= {TARGET_BYTES // 1024} KiB stripped", f"{size:,} B", size <= TARGET_BYTES)):

@@ -61,6 +61,52 @@ else()
     message(STATUS "Fortify: none: ${ONETWO_C_LIBRARY} has no _FORTIFY_SOURCE")
 endif()
 
+# The musl binary's layout, which is most of what its start costs beyond the
+# kernel's own (HACKING.md, Benchmark): each loaded segment is a mapping the
+# kernel makes and a page the program faults in. lld's default layout is the
+# fewest segments that keep every page's permissions apart: the ELF headers
+# and read-only data, then the code, then the data; GNU ld gives read-only
+# data a segment of its own after the code. musl's static start-up never
+# makes the RELRO segment read-only, so a GNU_RELRO header would claim a
+# protection the program does not have (checkers read it as one), and it
+# splits the data in two: -z norelro. --gc-sections drops what the C library
+# brings in and never calls. On x86, where GNU ld does so by default and
+# pages are 4 KiB, the code gets pages of its own (-z separate-code): by
+# default lld lets the code's first and last file page hold the headers,
+# read-only data or data, mapped executable. Where lld cannot link for the
+# machine (LLD 14 has no s390x), GNU ld links with the same options.
+set(link_layout "")
+if(ONETWO_C_LIBRARY STREQUAL "musl")
+    set(link_layout -Wl,-z,norelro,--gc-sections)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i[3-6]86)$")
+        list(APPEND link_layout -Wl,-z,separate-code)
+    endif()
+    find_program(ONETWO_LLD ld.lld)
+    set(gnu_ld_reason "no ld.lld found (Debian: lld)")
+    if(ONETWO_LLD)
+        # gcc's -fuse-ld=lld runs the ld.lld in its search path, which for a
+        # cross compiler is named after the triplet, as Debian names none:
+        # a directory holding the one found is given to it with -B.
+        set(lld_dir ${CMAKE_BINARY_DIR}/lld)
+        file(MAKE_DIRECTORY ${lld_dir})
+        file(CREATE_LINK ${ONETWO_LLD} ${lld_dir}/ld.lld SYMBOLIC)
+        set(lld_options -B${lld_dir}/ -fuse-ld=lld)
+        check_linker_flag(CXX "${lld_options};${link_layout};-static-pie;-Wl,-static,-pie,--no-dynamic-linker"
+            ONETWO_LLD_LINKS)
+        set(gnu_ld_reason "${ONETWO_LLD} cannot link a static PIE for ${CMAKE_SYSTEM_PROCESSOR}")
+    endif()
+    if(ONETWO_LLD AND ONETWO_LLD_LINKS)
+        list(PREPEND link_layout ${lld_options})
+        execute_process(COMMAND ${ONETWO_LLD} --version
+            OUTPUT_VARIABLE lld_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+        string(REGEX REPLACE " \\(.*" "" lld_version "${lld_version}")
+        message(STATUS "Linker: ${lld_version} (${ONETWO_LLD})")
+    else()
+        message(STATUS "Linker: GNU ld: ${gnu_ld_reason}")
+    endif()
+    add_link_options(${link_layout})
+endif()
+
 # A static PIE maps no shared library and opens no file, and its load address
 # is still random. Without a static C library, fall back to a dynamic PIE
 # instead of a broken build; musl is linked static alone, as a dynamic
@@ -86,11 +132,12 @@ if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
     # linker that cannot pack them for this target (binutils 2.40 on aarch64)
     # only warns that it ignores the option, and links.
     # The warning is matched in English, so the linker must speak it.
-    set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,pack-relative-relocs)
+    # LLD 14 does not know the option, and warns so.
+    set(CMAKE_REQUIRED_LINK_OPTIONS ${link_layout} -Wl,-z,pack-relative-relocs)
     set(saved_lc_all "$ENV{LC_ALL}")
     set(ENV{LC_ALL} C)
     check_cxx_source_compiles("int main() { return 0; }" ONETWO_HAVE_PACKED_RELOCS
-        FAIL_REGEX "pack-relative-relocs ignored")
+        FAIL_REGEX "pack-relative-relocs ignored" "unknown -z value: pack-relative-relocs")
     set(ENV{LC_ALL} "${saved_lc_all}")
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     # And the C library's start-up must apply them: one that cannot (musl
@@ -104,7 +151,7 @@ if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
         set(packed_reason "no emulator to run a packed program and see that ${ONETWO_C_LIBRARY} applies them")
     else()
         set(CMAKE_REQUIRED_FLAGS ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
-        set(CMAKE_REQUIRED_LINK_OPTIONS ${CMAKE_CXX_LINK_OPTIONS_PIE} -Wl,-z,pack-relative-relocs)
+        set(CMAKE_REQUIRED_LINK_OPTIONS ${CMAKE_CXX_LINK_OPTIONS_PIE} ${link_layout} -Wl,-z,pack-relative-relocs)
         check_cxx_source_runs("
 static int target;
 // In data, so its value is the relocated address only once start-up has
