@@ -161,6 +161,16 @@ FAULTS = [
           "cmake/release-hardening.cmake",
           "    set(CMAKE_CXX_LINK_OPTIONS_PIE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${static_pie_options})\n",
           ""),
+    Fault("musl-relro", "release", ("elf-hardening-archive", "elf-hardening-rpm"),
+          "a GNU_RELRO header in the musl build, which musl never makes read-only",
+          "cmake/release-hardening.cmake", "set(link_layout -Wl,-z,norelro,--gc-sections)",
+          "set(link_layout -Wl,-z,relro,--gc-sections)"),
+    Fault("musl-gnu-ld", "linux-armhf", ("elf-hardening-archive",),
+          "the musl build linked by GNU ld where lld links it: four segments, not three",
+          "cmake/release-hardening.cmake", "        list(PREPEND link_layout ${lld_options})\n", ""),
+    Fault("musl-code-shares-pages", "release", ("elf-hardening-archive", "elf-hardening-rpm"),
+          "lld without separate code on x86: the code's pages also map the headers and data",
+          "cmake/release-hardening.cmake", "        list(APPEND link_layout -Wl,-z,separate-code)\n", ""),
     # Dropping --nxcompat or --dynamicbase changes nothing with binutils 2.36
     # or later, which sets both by default; turning each off does.
     Fault("exe-no-nxcompat", "windows-x86", ("exe-hardening",), "the exe without DEP",
