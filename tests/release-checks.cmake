@@ -158,7 +158,8 @@ if("rpm" IN_LIST ONETWO_DIST)
         add_test(NAME rpm-lint
             COMMAND ${checks}/rpm-lint ${rpm} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
                     ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc
-                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7)
+                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7
+                    ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-unsigned)
         set_tests_properties(rpm-lint PROPERTIES TIMEOUT 300)
     else()
         onetwo_missing(rpm-lint rpmlint rpmlint)
