@@ -4,8 +4,11 @@
 # tests/check-release checks it unsigned, then signed with throwaway keys.
 
 set(full_release ${PROJECT_BINARY_DIR}/release)
+# Without keys, whatever the caller's environment holds.
+set(without_keys env -u ONETWO_SIGNING_KEY -u ONETWO_CODESIGN_CERT -u ONETWO_CODESIGN_KEY)
 add_test(NAME full-release-make
-    COMMAND sh -c [=[rm -rf "$2" && exec "$1" "$2"]=] sh ${PROJECT_SOURCE_DIR}/tools/release ${full_release})
+    COMMAND sh -c [=[rm -rf "$1" && shift && exec "$@"]=] sh ${full_release}
+            ${without_keys} ${PROJECT_SOURCE_DIR}/tools/release ${full_release})
 set_tests_properties(full-release-make PROPERTIES FIXTURES_SETUP full-release TIMEOUT 5400)
 foreach(kind IN ITEMS unsigned signed)
     add_test(NAME full-release-${kind}
