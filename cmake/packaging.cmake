@@ -175,6 +175,12 @@ if(WIN32)
     set(archive_extension zip)
 else()
     set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+    # A release build is static against musl and runs on any Linux of its
+    # machine; one that fell back to glibc (cmake/release-hardening.cmake)
+    # needs the system's, and says so in its name and top directory.
+    if(ONETWO_C_LIBRARY STREQUAL "glibc")
+        string(APPEND CPACK_SYSTEM_NAME -glibc)
+    endif()
     set(ONETWO_ARCHIVE_GENERATOR TGZ)
     set(archive_extension tar.gz)
 endif()

@@ -227,7 +227,8 @@ if(ships_rpm)
     onetwo_tool_test(rpm-lint rpmlint rpmlint TIMEOUT 300
         COMMAND ${checks}/rpm-lint ${rpm} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
                 ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc
-                ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7 ${rpmlint_more})
+                ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7
+                ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-unsigned ${rpmlint_more})
     add_test(NAME rpm-install COMMAND ${checks}/rpm-install ${rpm} ${check_dir}/rpm-install)
     set_tests_properties(rpm-install PROPERTIES TIMEOUT 120)
 endif()

@@ -1,0 +1,18 @@
+# The checks of the whole release (ONETWO_FULL_RELEASE_CHECKS, the
+# full-release workflow): tools/release makes it from the shipping
+# workflows' trees, building those that did not pass from these sources, and
+# tests/check-release checks it unsigned, then signed with throwaway keys.
+
+set(full_release ${PROJECT_BINARY_DIR}/release)
+# Without keys, whatever the caller's environment holds.
+set(without_keys env -u ONETWO_SIGNING_KEY -u ONETWO_CODESIGN_CERT -u ONETWO_CODESIGN_KEY)
+add_test(NAME full-release-make
+    COMMAND sh -c [=[rm -rf "$1" && shift && exec "$@"]=] sh ${full_release}
+            ${without_keys} ${PROJECT_SOURCE_DIR}/tools/release ${full_release})
+set_tests_properties(full-release-make PROPERTIES FIXTURES_SETUP full-release TIMEOUT 5400)
+foreach(kind IN ITEMS unsigned signed)
+    add_test(NAME full-release-${kind}
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-release ${kind} ${full_release}
+                ${CMAKE_CURRENT_BINARY_DIR}/check-release-${kind})
+    set_tests_properties(full-release-${kind} PROPERTIES FIXTURES_REQUIRED full-release TIMEOUT 1800)
+endforeach()
