@@ -59,6 +59,8 @@ elseif(preset MATCHES "^linux-(aarch64|armhf|riscv64|s390x)$")
     set(promised_compile_flags ${cross_flags})
     set(promised_fortify none)
     if(preset STREQUAL "linux-riscv64" AND debian_version STREQUAL "12")
+        # Named for what it needs, apart from the static ones.
+        set(promised_files onetwo-${v}-Linux-riscv64-glibc.tar.gz)
         set(promised_linkage dynamic)
         set(promised_c_library glibc)
         set(promised_fortify 3)
