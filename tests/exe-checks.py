@@ -327,6 +327,9 @@ PROPERTIES = {
     # 32-bit SEH: no handler in the image may be called, and none is
     # registered, so no SafeSEH table is needed.
     "NO_SEH": ("is", dll_characteristic("NO_SEH")),
+    # Control Flow Guard, which MinGW-w64's GCC cannot make: its absence is
+    # stated, so a build that gains it shows.
+    "GUARD_CF": ("is", dll_characteristic("GUARD_CF")),
     "SafeSEH handlers": ("is", safe_seh_handlers),
     "SEH chain accesses (%fs:0)": ("is", seh_chain_accesses),
     "imported DLLs": ("is", imported_dlls),
@@ -345,6 +348,7 @@ COMMON = {
     "NX_COMPAT": True,
     "writable and executable sections": [],
     "TERMINAL_SERVER_AWARE": True,
+    "GUARD_CF": False,
     "imported DLLs": ["kernel32.dll", "msvcrt.dll"],
 }
 
