@@ -4,79 +4,20 @@ to exit, beside the commands a user would type instead and beside the least
 any process that writes the two lines can cost.
 
     python3 bench/startup.py [--rounds N] [--seed S] [--skip-build] [--empty-env]
+                             [--extra PROGRAM]...
 
-The rows follow the presets by name: "archive, RPM" is onetwo built with the
-settings of the preset whose binary the tar.gz and the RPM ship
-(ARCHIVE_PRESET), ".deb" with those of the preset whose binary the Debian
-package ships (DEB_PRESET), and "not shipped" with those of the glibc static
-PIE kept for comparison (COMPARISON_PRESET). Each is configured afresh and
-built (unless --skip-build) in a tree of its own under build/bench/, so the
-developer's own trees keep their configuration and no stale cache keeps an
-old toolchain. Its row says how it is linked, as readelf reads it, and the C
-library its configure named, which must agree with the file. The
-floor, build/bench/floor/floor, is ten x86-64 instructions, no C library,
-that make one write of "1\\n2\\n" to standard output and exit: what it costs
-is what the kernel costs to start, run and reap a process. The peers are
-seq 2, busybox seq 2 (Debian's busybox-static, what a user of a minimal
-system types) and /usr/bin/printf '1\\n2\\n'; a shell's builtin printf starts
-no process at all, so it has no row.
-
-Every run is started by bench/spawn.c, built here with the system's cc: a
-small C program that starts each with vfork and execve and reaps it with
-wait4, so no interpreter sits between two clock reads.
-
-- wall time: the median over N rounds. Each round runs every command once,
-  in an order from a balanced Latin square (spawn.c), relabelled from the
-  seed in each block of rounds, so that every command follows every other
-  equally often: a command's time depends on what ran just before it (its
-  caches, its page cache pages, its freed memory), and a fixed order would
-  always charge it the same predecessor. N is rounded up to whole blocks,
-  and the report is checked to hold that balance. "over floor" is the median
-  of the per-round difference from the floor, with its quartiles, "x floor"
-  the median per-round ratio; the machine's drift hits every command alike.
-  Before the table, a block of rounds warms the caches.
-- the paired check: the archive's binary and the floor alternating, nothing
-  else, for N rounds (spawn pairs). The table's figure must agree with it,
-  its median within the table's quartiles, or the order of the table's
-  rounds still favours or burdens it; a disagreement is printed, as a
-  benchmark never fails.
-- what the spawner adds: between its clock reads it makes no system call
-  but vfork and wait4, and vfork copies none of its memory. Under the table
-  are its own instructions for each run (the spawner single-stepped over 1
-  and over 101 rounds of the floor, its vfork children untraced), two clock
-  reads with nothing between, a vfork whose child exits at once, and the
-  floor started from Python's os.posix_spawn instead, for comparison.
-- instructions and CPUID: counted by single-stepping the run on the real
-  processor with ptrace (spawn step), from the first instruction after the
-  exec to the exit call, the vDSO included; at each step the instruction
-  about to run is read from the process's memory and is CPUID when its bytes
-  are 0F A2 after any prefixes. A rep-prefixed instruction stops once per
-  repetition without moving on and counts once. valgrind would count on its
-  own emulated processor, whose CPUID answers are its own, so the C library
-  would take another path there than on the machine measured.
-- system calls: strace -f, counted from the exec on (so exit_group counts,
-  execve does not). strace's log of every write and writev shows the bytes
-  each took to standard output and standard error, which are checked.
-- page faults: the kernel's minor and major faults of each timed run, from
-  wait4's rusage; the median.
-- peak memory: VmHWM from /proc/PID/status at the exit stop of a run traced
-  with ptrace (spawn peak), once the exit call is made but before the memory
-  goes; the median of 21 runs, since the random layout moves it by a page
-  or two. No tool gives it: the rusage peak keeps, at exec, the peak of the
-  image the child replaced.
-- size stripped: the file after strip --strip-all, in bytes.
-
-Standard input, output and error are /dev/null in every run, each opened
-as a shell's </dev/null >/dev/null 2>/dev/null opens them, so output is never
-a terminal, and every command runs in the caller's environment, or with
---empty-env in none. Every run must exit 0, and each strace run must write
-exactly "1\\n2\\n" to standard output and nothing to standard error, start no
-process and move no descriptor onto either, or the benchmark stops before it
-prints any figure. This is a benchmark: it reports, and never fails on a
-slow result. The targets for the archive's binary are shown under the table.
+Its rows follow the presets named below (ARCHIVE_PRESET, DEB_PRESET,
+COMPARISON_PRESET), each configured afresh under build/bench/; then seq 2,
+busybox seq 2 and /usr/bin/printf, and the floor, ten instructions that
+make one write and exit. Every run is started by bench/spawn.c, in rounds
+in balanced orders, and must exit 0 and write exactly "1\n2\n" to standard
+output and nothing to standard error, or the benchmark stops before it
+prints any figure; a slow result never fails it. HACKING.md's Benchmark
+section says how each column is measured, and why.
 """
 
 import argparse
+import contextlib
 import os
 import platform
 import re
@@ -189,25 +130,27 @@ def stripped_size(path):
         return os.path.getsize(copy)
 
 
-def open_standard():
+@contextlib.contextmanager
+def standard_files():
     """Standard input, output and error for a run, as a shell's
-    </dev/null >/dev/null 2>/dev/null gives them: three open files."""
-    return [os.open(os.devnull, flags) for flags in (os.O_RDONLY, os.O_WRONLY, os.O_WRONLY)]
+    </dev/null >/dev/null 2>/dev/null gives them: three open files, closed
+    again when the block ends."""
+    standard = [os.open(os.devnull, flags) for flags in (os.O_RDONLY, os.O_WRONLY, os.O_WRONLY)]
+    try:
+        yield standard
+    finally:
+        for fd in standard:
+            os.close(fd)
 
 
 def run_spawner(mode, *args):
     """Runs spawn with the commands' standard files and environment, and
     returns its report's lines, split into numbers."""
-    standard = open_standard()
-    try:
-        with tempfile.NamedTemporaryFile("r") as report:
-            status = subprocess.run([SPAWN, mode, report.name, *map(str, args)], env=ENV,
-                                    stdin=standard[0], stdout=standard[1],
-                                    stderr=standard[2]).returncode
-            lines = report.read().splitlines()
-    finally:
-        for fd in standard:
-            os.close(fd)
+    with standard_files() as standard, tempfile.NamedTemporaryFile("r") as report:
+        status = subprocess.run([SPAWN, mode, report.name, *map(str, args)], env=ENV,
+                                stdin=standard[0], stdout=standard[1],
+                                stderr=standard[2]).returncode
+        lines = report.read().splitlines()
     if status != 0:
         sys.exit(f"spawn {mode} failed ({status}): {' '.join(lines[-1:])}")
     return [[int(field) for field in line.split()] for line in lines]
@@ -284,19 +227,15 @@ def quartiles(values):
 
 def python_spawn_times(argv, runs):
     """The floor as an interpreter starts it: what the spawner saves."""
-    standard = open_standard()
-    actions = [(os.POSIX_SPAWN_DUP2, fd, target) for target, fd in enumerate(standard)]
     times = []
-    try:
+    with standard_files() as standard:
+        actions = [(os.POSIX_SPAWN_DUP2, fd, target) for target, fd in enumerate(standard)]
         for _ in range(runs):
             start = time.perf_counter_ns()
             pid = os.posix_spawn(argv[0], argv, ENV, file_actions=actions)
             _, status = os.waitpid(pid, 0)
             times.append(time.perf_counter_ns() - start)
             check_status(FLOOR_NAME, "run from Python", status)
-    finally:
-        for fd in standard:
-            os.close(fd)
     return times
 
 
@@ -329,17 +268,12 @@ def traced_run(name, argv):
     /dev/null by any other descriptor, a descriptor moved onto 1 or 2,
     another process or thread, or another kind of write on /dev/null fails
     the run rather than go unseen; so does data strace cut short."""
-    standard = open_standard()
-    try:
-        with tempfile.NamedTemporaryFile("r") as log:
-            status = subprocess.run(["strace", "-f", "-q", "-y", "-xx", "-s", "1048576",
-                                     "-o", log.name, "--", *argv], env=ENV,
-                                    stdin=standard[0], stdout=standard[1],
-                                    stderr=standard[2]).returncode
-            lines = log.read().splitlines()
-    finally:
-        for fd in standard:
-            os.close(fd)
+    with standard_files() as standard, tempfile.NamedTemporaryFile("r") as log:
+        status = subprocess.run(["strace", "-f", "-q", "-y", "-xx", "-s", "1048576",
+                                 "-o", log.name, "--", *argv], env=ENV,
+                                stdin=standard[0], stdout=standard[1],
+                                stderr=standard[2]).returncode
+        lines = log.read().splitlines()
     written, problems, pids, calls, exited = {1: b"", 2: b""}, [], set(), 0, None
     for line in lines[1:]:  # after the exec of argv
         pid, _, rest = line.partition(" ")

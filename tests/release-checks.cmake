@@ -219,10 +219,7 @@ if(ships_rpm)
     # Without a home page the RPM has no URL, which rpmlint warns about.
     set(rpmlint_more "")
     if(ONETWO_HOMEPAGE STREQUAL "")
-        set(rpmlint_more ${check_dir}/rpmlintrc-no-homepage)
-        file(WRITE ${rpmlint_more}
-            "# ONETWO_HOMEPAGE is empty: the project names no home page, so the RPM has no URL.\n"
-            "addFilter(\"no-url-tag\")\n")
+        set(rpmlint_more ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-no-homepage)
     endif()
     onetwo_tool_test(rpm-lint rpmlint rpmlint TIMEOUT 300
         COMMAND ${checks}/rpm-lint ${rpm} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
