@@ -71,8 +71,9 @@ GLIBC_THREAD = [
 # malloc seeds its heap's checks (getrandom) and gets the buffer, both
 # lines go out in one write, and fclose closes it.
 GLIBC_STDOUT = ["newfstatat stdout", "fstat stdout", "getrandom", "write stdout", "close stdout", "exit_group"]
-# The static start-up learns where the program is, for a later dlopen.
-GLIBC_STATIC = ["readlink /proc/self/exe"]
+# The static start-up learns where the program is, for a later dlopen
+# (glibc 2.36 with readlink, 2.41 with readlinkat).
+GLIBC_STATIC = ["readlink /proc/self/exe", "readlinkat /proc/self/exe"]
 # The libraries the loader may load: the C library, and the C++ runtime,
 # which Clang links the program against (Debian's GCC links only what is
 # used); each may come from any directory of the loader's search.
