@@ -19,6 +19,9 @@ cannot go stale unseen. Each preset is also run once on an unchanged copy
 (control-PRESET), as a failure that the unchanged tree also shows proves
 nothing; --no-control leaves that out.
 
+A fault that only one Debian release's host can show (riscv64 falls back
+to glibc only on Debian 12) is named and left out on any other host.
+
 Faults run side by side, --jobs at a time (a third of the processors by
 default), and each copy is deleted once its workflow ends, unless --keep.
 The logs stay, in build/inject-faults/ unless --logs says otherwise. Some
@@ -62,6 +65,8 @@ class Fault:
     find: Optional[str] = None  # text that occurs exactly once in it...
     replace: str = ""  # ...and what takes its place
     append: Optional[str] = None  # or a line added at the end
+    # The Debian release whose host alone can show it, where only one can.
+    debian: Optional[str] = None
 
 
 # The return statement of main, which several faults change.
@@ -325,6 +330,41 @@ FAULTS = [
           "        ${PROJECT_BINARY_DIR}/windows-README.txt README.txt",
           "        ${PROJECT_SOURCE_DIR}/packaging/windows-README.txt README.txt"),
 
+    # The whole release, as tools/release gathers and signs it.
+    Fault("release-glibc-unnamed", "linux-riscv64", ("checksums",),
+          "the riscv64 archive against glibc named like the static ones",
+          "cmake/packaging.cmake", "        string(APPEND CPACK_SYSTEM_NAME -glibc)\n", "",
+          debian="12"),
+    Fault("release-sums-top-only", "full-release", ("full-release-unsigned",),
+          "the release's SHA256SUMS leaves out apt/", "tools/release",
+          "find . -type f ! -name InRelease", "find . -maxdepth 1 -type f ! -name InRelease"),
+    Fault("release-apt-date-from-clock", "full-release", ("full-release-unsigned",),
+          "the repository's Release dated by the clock: the release is not reproducible", "tools/release",
+          """date -u -d "@$epoch" '+%a""", """date -u '+%a"""),
+    Fault("release-rpm-unsigned", "full-release", ("full-release-signed",),
+          "the RPM of a signed release left unsigned", "tools/release",
+          "        rpmsign --addsign", "        : rpmsign --addsign"),
+    Fault("release-zip-unsigned-exe", "full-release", ("full-release-signed",),
+          "the zip of a signed release keeps the unsigned exe", "tools/release",
+          'open(signed, "rb").read() if info.filename == member else old.read(info)', "old.read(info)"),
+    Fault("release-apt-detached-over-packages", "full-release", ("full-release-signed",),
+          "Release.gpg signs Packages instead of Release", "tools/release",
+          '--output "$apt/dists/stable/Release.gpg" "$apt/dists/stable/Release"',
+          '--output "$apt/dists/stable/Release.gpg" "$apt/dists/stable/main/binary-${machines[0]}/Packages"'),
+    Fault("release-asc-over-release", "full-release", ("full-release-signed",),
+          "SHA256SUMS.asc signs another file than SHA256SUMS", "tools/release",
+          '--detach-sign --output "$stage/SHA256SUMS.asc" "$stage/SHA256SUMS"',
+          '--detach-sign --output "$stage/SHA256SUMS.asc" "$apt/dists/stable/Release"'),
+    Fault("rpmlint-no-signature-everywhere", "full-release", ("full-release-signed",),
+          "rpmlint's no-signature filter kept for the signed RPM, where it matches nothing",
+          "packaging/rpmlintrc", append='addFilter("no-signature")'),
+    Fault("rpmlint-unsigned-filter-dropped", "release", ("rpm-lint",),
+          "the unsigned RPM's no-signature filter dropped", "packaging/rpmlintrc-unsigned",
+          'addFilter("no-signature")\n', ""),
+    Fault("rpmlint-no-homepage-filter-dropped", "release", ("rpm-lint",),
+          "the no-url-tag filter dropped where the RPM has no home page", "packaging/rpmlintrc-no-homepage",
+          'addFilter("no-url-tag")\n', ""),
+
     # The checks themselves.
     Fault("distcheck-without-cases", "release", ("distcheck",),
           "a build without git (the unpacked source release) registers no case",
@@ -346,6 +386,18 @@ FAULTS = [
 
 class NotApplied(Exception):
     pass
+
+
+def debian_version():
+    """This host's Debian release ("12"), or None."""
+    try:
+        with open("/etc/os-release", encoding="utf-8") as f:
+            fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    except OSError:
+        return None
+    if fields.get("ID") != "debian":
+        return None
+    return fields.get("VERSION_ID", "").strip('"') or None
 
 
 def tracked_files():
@@ -543,7 +595,13 @@ def main(argv):
 
     results = []
     runs = []  # (name, preset, fault, edited text)
+    host = debian_version()
     for fault in chosen:
+        if fault.debian is not None and fault.debian != host:
+            # Not a fault this host can show; said, and not counted.
+            print(f"inject-faults: {fault.name}: only Debian {fault.debian} can show it; not run here",
+                  flush=True)
+            continue
         try:
             runs.append((fault.name, fault.preset, fault, edited(fault, files)))
         except NotApplied as problem:
