@@ -95,6 +95,9 @@ GLIBC_LOADER = [
     "mmap",
     "munmap",
     "newfstatat search-dir",
+    # The C++ runtime that Clang links wakes any waiter on its one-time
+    # initialisation (seen with Debian 13's libstdc++ and glibc 2.41).
+    "futex",
 ] + ["openat */" + library for library in GLIBC_LIBRARIES]
 
 # Calls whose first argument is a descriptor, and mmap, whose fifth is.
