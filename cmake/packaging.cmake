@@ -55,7 +55,10 @@ set(ONETWO_MAINTAINER "" CACHE STRING
 set(onetwo_maintainer "${ONETWO_MAINTAINER}")
 set(ONETWO_UNRELEASED_MAINTAINER "onetwo unreleased build <unreleased@onetwo.invalid>")
 if(onetwo_maintainer STREQUAL "" AND ("deb" IN_LIST ONETWO_DIST OR "rpm" IN_LIST ONETWO_DIST))
-    if("$ENV{DEBFULLNAME}" STREQUAL "" OR "$ENV{DEBEMAIL}" STREQUAL "")
+    if("$ENV{DEBEMAIL}" MATCHES "^[^<>]*[^<> ] <[^<>]+>$")
+        # Debian's tools also take DEBEMAIL as 'Name <address>' alone.
+        set(onetwo_maintainer "$ENV{DEBEMAIL}")
+    elseif("$ENV{DEBFULLNAME}" STREQUAL "" OR "$ENV{DEBEMAIL}" STREQUAL "")
         set(onetwo_maintainer "${ONETWO_UNRELEASED_MAINTAINER}")
         message(STATUS "Packages: no maintainer named (ONETWO_MAINTAINER, or DEBFULLNAME and DEBEMAIL): "
             "they name an unreleased build's, ${ONETWO_UNRELEASED_MAINTAINER}")

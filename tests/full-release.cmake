@@ -9,10 +9,13 @@ set(without_keys env -u ONETWO_SIGNING_KEY -u ONETWO_CODESIGN_CERT -u ONETWO_COD
 add_test(NAME full-release-make
     COMMAND sh -c [=[rm -rf "$1" && shift && exec "$@"]=] sh ${full_release}
             ${without_keys} ${PROJECT_SOURCE_DIR}/tools/release ${full_release})
-set_tests_properties(full-release-make PROPERTIES FIXTURES_SETUP full-release TIMEOUT 5400)
+# Each runs tools/release, which may build the shipping trees: one at a time.
+set_tests_properties(full-release-make PROPERTIES FIXTURES_SETUP full-release TIMEOUT 5400
+    RESOURCE_LOCK shipping-trees)
 foreach(kind IN ITEMS unsigned signed)
     add_test(NAME full-release-${kind}
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-release ${kind} ${full_release}
                 ${CMAKE_CURRENT_BINARY_DIR}/check-release-${kind})
-    set_tests_properties(full-release-${kind} PROPERTIES FIXTURES_REQUIRED full-release TIMEOUT 1800)
+    set_tests_properties(full-release-${kind} PROPERTIES FIXTURES_REQUIRED full-release TIMEOUT 1800
+        RESOURCE_LOCK shipping-trees)
 endforeach()
