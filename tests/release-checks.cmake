@@ -15,15 +15,8 @@ function(onetwo_missing test program package)
     add_test(NAME ${test} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/missing-tool ${test} ${program} ${package})
 endfunction()
 
-# A preset's build tree is build/PRESET, which names the preset and so its
+# A preset's build tree, build/PRESET, names the preset and so its
 # promises; the checks that build the preset again need that name too.
-cmake_path(GET PROJECT_BINARY_DIR FILENAME preset)
-cmake_path(GET PROJECT_BINARY_DIR PARENT_PATH build_root)
-set(preset_tree TRUE)
-if(NOT build_root STREQUAL "${PROJECT_SOURCE_DIR}/build")
-    set(preset_tree FALSE)
-    set(preset "")
-endif()
 include(${CMAKE_CURRENT_SOURCE_DIR}/release-promises.cmake)
 if(promised_files)
     set(shipped_files ${promised_files})
@@ -38,24 +31,31 @@ endif()
 # What ships, by kind, as the promise (or ONETWO_DIST) has it.
 set(archive ${shipped_dir}/${ONETWO_ARCHIVE})
 set(top ${ONETWO_ARCHIVE_NAME})
+# Each as KIND=PATH, KIND one of archive, deb, rpm, source.
 set(ships_archive FALSE)
 set(ships_deb FALSE)
 set(ships_rpm FALSE)
 set(ships_source_release FALSE)
+set(shipped_kinds "")
 foreach(file IN LISTS shipped_files)
     if(file STREQUAL ONETWO_SOURCE_RELEASE)
         set(ships_source_release TRUE)
+        set(kind source)
     elseif(file MATCHES "[.]deb$")
         set(ships_deb TRUE)
         set(deb ${shipped_dir}/${file})
+        set(kind deb)
     elseif(file MATCHES "[.]rpm$")
         set(ships_rpm TRUE)
         set(rpm ${shipped_dir}/${file})
+        set(kind rpm)
     else()
         set(ships_archive TRUE)
         set(archive ${shipped_dir}/${file})
         string(REGEX REPLACE "[.](tar[.]gz|zip)$" "" top ${file})
+        set(kind archive)
     endif()
+    list(APPEND shipped_kinds ${kind}=${shipped_dir}/${file})
 endforeach()
 
 # SHA256SUMS lists exactly this release, and every sum holds.
@@ -121,21 +121,13 @@ if(NOT WIN32)
             set(c_library ${ONETWO_C_LIBRARY})
         endif()
     endif()
-    set(elf_packages "")
-    foreach(file IN LISTS shipped_files)
-        if(file STREQUAL ONETWO_SOURCE_RELEASE)
-            continue()
-        elseif(file MATCHES "[.](deb|rpm)$")
-            list(APPEND elf_packages ${CMAKE_MATCH_1} ${shipped_dir}/${file})
-        else()
-            list(APPEND elf_packages archive ${shipped_dir}/${file})
+    foreach(kind_and_package IN LISTS shipped_kinds)
+        string(REGEX MATCH "^([a-z]+)=(.*)$" kind_and_package "${kind_and_package}")
+        if(NOT CMAKE_MATCH_1 STREQUAL "source")
+            add_test(NAME elf-hardening-${CMAKE_MATCH_1}
+                COMMAND ${checks}/elf-hardening ${linkage} ${c_library} ${CMAKE_MATCH_2})
         endif()
     endforeach()
-    while(elf_packages)
-        list(POP_FRONT elf_packages kind package)
-        add_test(NAME elf-hardening-${kind}
-            COMMAND ${checks}/elf-hardening ${linkage} ${c_library} ${package})
-    endwhile()
 endif()
 
 # The archive's README followed in roots that hold only busybox (and GNU tar
@@ -216,32 +208,17 @@ endif()
 # The RPM: rpmlint finds nothing wrong with it, and rpm installs it into a
 # new root with a database of its own, runs it there and removes it cleanly.
 if(ships_rpm)
-    # Without a home page the RPM has no URL, which rpmlint warns about.
-    set(rpmlint_more "")
-    if(ONETWO_HOMEPAGE STREQUAL "")
-        set(rpmlint_more ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-no-homepage)
-    endif()
     onetwo_tool_test(rpm-lint rpmlint rpmlint TIMEOUT 300
         COMMAND ${checks}/rpm-lint ${rpm} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
                 ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc
                 ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7
-                ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-unsigned ${rpmlint_more})
+                ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-unsigned)
     add_test(NAME rpm-install COMMAND ${checks}/rpm-install ${rpm} ${check_dir}/rpm-install)
     set_tests_properties(rpm-install PROPERTIES TIMEOUT 120)
 endif()
 
 # No shipped file names a placeholder address or an unfinished text.
-set(placeholder_args "")
-foreach(file IN LISTS shipped_files)
-    if(file STREQUAL ONETWO_SOURCE_RELEASE)
-        list(APPEND placeholder_args source=${shipped_dir}/${file})
-    elseif(file MATCHES "[.](deb|rpm)$")
-        list(APPEND placeholder_args ${CMAKE_MATCH_1}=${shipped_dir}/${file})
-    else()
-        list(APPEND placeholder_args archive=${shipped_dir}/${file})
-    endif()
-endforeach()
-add_test(NAME no-placeholders COMMAND ${checks}/no-placeholders ${placeholder_args})
+add_test(NAME no-placeholders COMMAND ${checks}/no-placeholders ${shipped_kinds})
 
 # CPack offers no source package of its own beside the source release.
 add_test(NAME one-source-release
@@ -271,7 +248,7 @@ endif()
 
 # The checks below build the preset again, from the source release; in a
 # tree that is not a preset's they are not registered.
-if(NOT preset_tree)
+if(NOT preset)
     message(STATUS "Not a preset's build tree (build/PRESET): reproducible and version-bump not registered")
     return()
 endif()

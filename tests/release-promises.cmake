@@ -5,10 +5,17 @@
 # this table and never take these from the build's own settings, so a preset
 # that quietly drops a file, musl or a flag fails its own workflow.
 #
-# Sets promised_files, promised_linkage, promised_c_library,
+# Sets preset (the name of the build tree, build/PRESET, or empty for a tree
+# elsewhere), promised_files, promised_linkage, promised_c_library,
 # promised_compile_flags, promised_fortify and promised_why (why this host
-# is promised less than the others, or empty) for PRESET, or leaves
-# promised_files empty for a tree that is no shipping preset's.
+# is promised less than the others, or empty), or leaves promised_files
+# empty for a tree that is no shipping preset's.
+
+cmake_path(GET PROJECT_BINARY_DIR FILENAME preset)
+cmake_path(GET PROJECT_BINARY_DIR PARENT_PATH build_root)
+if(NOT build_root STREQUAL "${PROJECT_SOURCE_DIR}/build")
+    set(preset "")
+endif()
 
 # Where the promise depends on the host, it depends on the Debian that
 # builds: Debian 12 has no musl for riscv64, and its MinGW-w64 headers give
