@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""What the program's own code calls, read from its object files.
+"""What the program's own code calls, read from its object files, and what
+its main takes, read from its sources.
 
-    object-symbols.py NM OBJECT...
+    object-symbols.py --sources DIR NM OBJECT...
 
 Lists each object's undefined symbols with NM (`nm -u`; the toolchain's own
 for MinGW-w64) and requires that each names something its source file uses
@@ -10,6 +11,12 @@ for MinGW-w64) and requires that each names something its source file uses
 fopen, getenv or read shows here even when nothing it returns is used, so
 this is what holds that the program's own code opens no file and reads no
 input and no environment, on every platform, Windows included.
+
+No symbol shows the parameters of main, the third of which is the
+environment: so the sources in DIR (src/) are read too, with their comments
+and strings left out, and the name main must occur in them once, as main.cpp's
+`int main()`, which takes none. (A macro that names it, or a declarator
+in parentheses, names it a second time, or not in that form, and fails.)
 
 The object's format is read from its first bytes: ELF, or COFF for x86 (where
 every C name has one more leading underscore) or x64.
@@ -20,6 +27,9 @@ import os
 import re
 import subprocess
 import sys
+
+# main's definition, the one place its name may occur in the sources.
+MAIN = re.compile(r"\bint\s+(?P<name>main)\s*\(\s*(void\s*)?\)\s*\{")
 
 # What each source file uses from outside itself, by the source's name.
 SOURCES = {
@@ -120,12 +130,42 @@ def check(nm, path):
     return problems, symbols
 
 
+def code_of(text):
+    """C++ text with its comments and its string and character literals
+    blanked out, so that a name in them is not taken for one in the code."""
+    token = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+    return token.sub(lambda match: " " * len(match.group(0)), text)
+
+
+def check_main(directory):
+    """Problems with where the name main occurs in the sources of DIRECTORY."""
+    problems, found = [], []
+    for name in sorted(os.listdir(directory)):
+        if not name.endswith((".cpp", ".hpp")):
+            continue
+        with open(os.path.join(directory, name), encoding="utf-8") as f:
+            code = code_of(f.read())
+        definitions = {match.start("name") for match in MAIN.finditer(code)}
+        for match in re.finditer(r"\bmain\b", code):
+            line = code.count("\n", 0, match.start()) + 1
+            found.append((name, line, match.start() in definitions))
+    if not found:
+        problems.append(f"{directory}: no main in the sources")
+    for name, line, definition in found:
+        if len(found) > 1 or name != "main.cpp" or not definition:
+            problems.append(f"{name}:{line}: main where only main.cpp's 'int main()' may name it, "
+                            "which takes no parameters (neither arguments nor the environment)")
+    return problems
+
+
 def main(argv):
-    if len(argv) < 2:
+    if len(argv) < 4 or argv[0] != "--sources":
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    nm, objects = argv[0], argv[1:]
-    problems = []
+    sources, nm, objects = argv[1], argv[2], argv[3:]
+    problems = check_main(sources)
+    if not problems:
+        print(f"{sources}: main takes no parameters, and nothing else names it")
     for path in objects:
         found, symbols = check(nm, path)
         problems += found

@@ -76,12 +76,24 @@ GLIBC_STDOUT = ["newfstatat stdout", "fstat stdout", "getrandom", "write stdout"
 GLIBC_STATIC = ["readlink /proc/self/exe", "readlinkat /proc/self/exe"]
 # The libraries the loader may load: the C library, and the C++ runtime,
 # which Clang links the program against (Debian's GCC links only what is
-# used); each may come from any directory of the loader's search.
+# used).
 GLIBC_LIBRARIES = ["libc.so.6", "libstdc++.so.6", "libm.so.6", "libgcc_s.so.1"]
+# Debian's library directory for each machine, by readelf's name for it. The
+# loader cache names /lib/TRIPLET on Debian 12 and 13, which merged /usr
+# also reaches as /usr/lib/TRIPLET.
+MULTIARCH = {
+    "X86-64": "x86_64-linux-gnu",
+    "80386": "i386-linux-gnu",
+    "AArch64": "aarch64-linux-gnu",
+    "ARM": "arm-linux-gnueabihf",
+    "RISC-V": "riscv64-linux-gnu",
+    "S/390": "s390x-linux-gnu",
+}
 # The dynamic loader: it looks for a preload list, maps its cache of the
-# library paths, then finds, reads and maps each library (under qemu it
-# also tries each directory of its built-in path, and looks at those that
-# lack the file).
+# library paths, then finds, reads and maps each library (under qemu, whose
+# -L root the host's cache does not list, it tries each directory of its
+# built-in path in turn, glibc 2.36 also each one's tls/, and looks at those
+# that lack the file; see library_opens()).
 GLIBC_LOADER = [
     "access /etc/ld.so.preload",
     "faccessat /etc/ld.so.preload",
@@ -98,7 +110,23 @@ GLIBC_LOADER = [
     # The C++ runtime that Clang links wakes any waiter on its one-time
     # initialisation (seen with Debian 13's libstdc++ and glibc 2.41).
     "futex",
-] + ["openat */" + library for library in GLIBC_LIBRARIES]
+]
+
+
+def library_opens(machine, emulated):
+    """The exact opens of a library the loader may make for MACHINE: in the
+    machine's library directory, and under qemu also in its built-in /lib
+    and /usr/lib, which qemu's -L finds in the machine's cross root. A
+    library from any other directory (an RPATH or RUNPATH, /usr/local) fails."""
+    triplet = [name for key, name in MULTIARCH.items() if key in machine]
+    if len(triplet) != 1:
+        raise SystemExit(f"syscalls.py: no library directory known for {machine}: add it to MULTIARCH")
+    directories = [f"/lib/{triplet[0]}", f"/usr/lib/{triplet[0]}"]
+    if emulated:
+        directories += ["/lib", "/usr/lib"]
+    return [f"openat {directory}{tls}/{library}" for directory in directories
+            for tls in ("", "/tls") if emulated or not tls for library in GLIBC_LIBRARIES]
+
 
 # Calls whose first argument is a descriptor, and mmap, whose fifth is.
 FD_ARGUMENT = {
@@ -180,7 +208,7 @@ def elf_kind(readelf, program):
     return f"{libc} {'dynamic' if dynamic else 'static'}", machine
 
 
-def allowed_forms(kind, machine):
+def allowed_forms(kind, machine, emulated):
     if kind == "musl static":
         thread = [calls for name, calls in MUSL_THREAD.items() if name in machine]
         if len(thread) != 1:
@@ -190,22 +218,18 @@ def allowed_forms(kind, machine):
     if kind == "glibc static":
         return GLIBC_THREAD + GLIBC_STATIC + GLIBC_STDOUT
     if kind == "glibc dynamic":
-        return GLIBC_LOADER + GLIBC_THREAD + GLIBC_STDOUT
+        return GLIBC_LOADER + library_opens(machine, emulated) + GLIBC_THREAD + GLIBC_STDOUT
     raise SystemExit(f"syscalls.py: no list of the calls a {kind} build makes")
 
 
 def describe(name, arguments, opened, searched):
-    """What a call does, in the terms of the allowed forms; updates opened
-    and searched with the descriptors and directories of allowed opens."""
+    """What a call does, in the terms of the allowed forms; a close of an
+    opened descriptor takes it from OPENED."""
     path = None
     if name in PATH_ARGUMENT and len(arguments) > PATH_ARGUMENT[name]:
         path = unquote(arguments[PATH_ARGUMENT[name]])
     if path:  # an empty path (fstatat's AT_EMPTY_PATH) means the descriptor
-        if name in OPENS:
-            library = os.path.basename(path)
-            if library in GLIBC_LIBRARIES:
-                searched.add(os.path.dirname(path))
-        elif path in searched:
+        if name not in OPENS and path in searched:
             return f"{name} search-dir"
         return f"{name} {path}"
     if name in FD_ARGUMENT and len(arguments) > FD_ARGUMENT[name]:
@@ -247,6 +271,9 @@ def check_trace(lines, forms, program, native):
         fd = result_number(result)
         if name in OPENS and fd is not None and fd >= 0:
             opened.add(fd)
+        if name in OPENS and os.path.basename(form) in GLIBC_LIBRARIES:
+            # An allowed library path: the loader may look at its directory.
+            searched.add(os.path.dirname(form.split(" ", 1)[1]))
     if not seen & {"write stdout", "writev stdout"}:
         problems.append("no write to standard output in the trace")
     for needed in ("close stdout", "exit_group"):
@@ -270,7 +297,7 @@ def main(argv):
     emulator = command[:-1]
 
     kind, machine = elf_kind(options.readelf, program)
-    forms = allowed_forms(kind, machine)
+    forms = allowed_forms(kind, machine, bool(emulator))
 
     with tempfile.TemporaryDirectory() as tmp:
         log = os.path.join(tmp, "trace")
