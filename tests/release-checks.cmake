@@ -233,6 +233,12 @@ if(ships_source_release)
         COMMAND ${checks}/distcheck ${source_release} ${check_dir}/distcheck ${PROJECT_SOURCE_DIR})
     set_tests_properties(distcheck PROPERTIES TIMEOUT 300)
 
+    # What the checks remove their scratch trees with, once per run of them
+    # all: the release's.
+    add_test(NAME remove-tree-mounts
+        COMMAND ${checks}/remove-tree-mounts ${PROJECT_SOURCE_DIR}/tests/remove-tree
+                ${check_dir}/remove-tree-mounts)
+
     add_test(NAME source-release-workflow
         COMMAND ${checks}/source-release-workflow ${source_release}
                 ${check_dir}/source-release-workflow ${shipped_dir} ${shipped_files})
