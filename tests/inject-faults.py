@@ -152,6 +152,10 @@ FAULTS = [
     Fault("reads-environment-unused", "dev", ("object-symbols",),
           "reads HOME from the environment and drops the value, which changes no output",
           "src/main.cpp", MAIN_OPENS, MAIN_OPENS + '    static_cast<void>(getenv("HOME"));\n'),
+    Fault("reads-envp", "dev", ("object-symbols",),
+          "main takes the environment as its third parameter and reads it, which no symbol and no call shows",
+          "src/main.cpp", MAIN_OPENS,
+          "int main(int, char**, char** envp)\n{\n    static_cast<void>(envp[0]);\n"),
     Fault("manpage-warning", "dev", ("manpage",), "the manual page has a request that groff warns about",
           "doc/onetwo.1.in", append=".XY an undefined request"),
 
@@ -196,6 +200,9 @@ FAULTS = [
           "the release preset turns off the checks of what it ships",
           "CMakePresets.json", '"ONETWO_RELEASE_CHECKS": "ON",\n        "ONETWO_REQUIRE_MUSL"',
           '"ONETWO_RELEASE_CHECKS": "OFF",\n        "ONETWO_REQUIRE_MUSL"'),
+    Fault("deb-rpath-usr-local", "debian", ("elf-hardening-deb", "syscalls"),
+          "the Debian package's program looks for its libraries in /usr/local/lib first (RUNPATH)",
+          "cmake/presets/flags.json", LINK_FLAGS, LINK_FLAGS + " -Wl,-rpath,/usr/local/lib"),
     Fault("deb-needs-cxx-runtime", "debian", ("elf-hardening-deb",),
           "the Debian package's program needs the C++ runtime beside the C library",
           "cmake/presets/flags.json", LINK_FLAGS, LINK_FLAGS + " -Wl,--no-as-needed -lstdc++"),
@@ -345,6 +352,9 @@ FAULTS = [
     Fault("release-sums-top-only", "full-release", ("full-release-unsigned",),
           "the release's SHA256SUMS leaves out apt/", "tools/release",
           "find . -type f ! -name InRelease", "find . -maxdepth 1 -type f ! -name InRelease"),
+    Fault("release-file-modes-umask", "full-release", ("full-release-unsigned",),
+          "tools/release leaves the modes of the files it writes to the caller's umask", "tools/release",
+          'find "$stage" -type f -exec chmod 0644 {} +\n', ""),
     Fault("release-apt-date-from-clock", "full-release", ("full-release-unsigned",),
           "the repository's Release dated by the clock: the release is not reproducible", "tools/release",
           """date -u -d "@$epoch" '+%a""", """date -u '+%a"""),
@@ -373,6 +383,17 @@ FAULTS = [
           'addFilter("no-url-tag")\n', ""),
 
     # The checks themselves.
+    Fault("reproducible-disorderfs-fails", "debian", ("reproducible",),
+          "disorderfs fails to mount where /dev/fuse is there: fileordering must not be left out",
+          "tests/release-checks/reproducible", 'files=("$@" SHA256SUMS)\n',
+          'files=("$@" SHA256SUMS)\nfake=$(mktemp -d)\nprintf \'#!/bin/sh\\nexit 1\\n\' >"$fake/disorderfs"\n'
+          'chmod +x "$fake/disorderfs"\nexport PATH=$fake:$PATH\n'),
+    Fault("remove-tree-no-unmount", "release", ("remove-tree-mounts",),
+          "the tree remover unmounts nothing: a killed run's mounts stay and its tree with them",
+          "tests/remove-tree",
+          '        umount "$mount" 2>/dev/null || fusermount3 -u -z "$mount" 2>/dev/null ||\n'
+          '            fusermount -u -z "$mount" 2>/dev/null || umount --lazy "$mount" 2>/dev/null || true\n',
+          '        : "$mount"\n'),
     Fault("distcheck-without-cases", "release", ("distcheck",),
           "a build without git (the unpacked source release) registers no case",
           "tests/CMakeLists.txt", "set(cases_driver ",
