@@ -1,14 +1,15 @@
 # The checks of the whole release (ONETWO_FULL_RELEASE_CHECKS, the
 # full-release workflow): tools/release makes it from the shipping
 # workflows' trees, building those that did not pass from these sources, and
-# tests/check-release checks it unsigned, then signed with throwaway keys.
+# tests/check-release checks that trial (--unsigned), then a release signed
+# with throwaway keys.
 
 set(full_release ${PROJECT_BINARY_DIR}/release)
-# Without keys, whatever the caller's environment holds.
-set(without_keys env -u ONETWO_SIGNING_KEY -u ONETWO_CODESIGN_CERT -u ONETWO_CODESIGN_KEY)
+# A trial, without keys whatever the caller's environment holds.
+set(without_keys env -u ONETWO_SIGNING_KEY -u ONETWO_CODESIGN_CERT -u ONETWO_CODESIGN_KEY -u ONETWO_TIMESTAMP_URL)
 add_test(NAME full-release-make
     COMMAND sh -c [=[rm -rf "$1" && shift && exec "$@"]=] sh ${full_release}
-            ${without_keys} ${PROJECT_SOURCE_DIR}/tools/release ${full_release})
+            ${without_keys} ${PROJECT_SOURCE_DIR}/tools/release --unsigned ${full_release})
 # Each runs tools/release, which may build the shipping trees: one at a time.
 set_tests_properties(full-release-make PROPERTIES FIXTURES_SETUP full-release TIMEOUT 5400
     RESOURCE_LOCK shipping-trees)
