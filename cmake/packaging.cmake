@@ -207,6 +207,17 @@ if(NOT WIN32)
     # would be /usr/local/README.
     set(ONETWO_ARCHIVE_TITLE "onetwo ${PROJECT_VERSION} for Linux on ${CMAKE_SYSTEM_PROCESSOR}")
     string(REGEX REPLACE "." "=" ONETWO_ARCHIVE_TITLE_RULE "${ONETWO_ARCHIVE_TITLE}")
+    # What the program needs of the system: a dynamic one, glibc and its
+    # loader, in the versions it was linked with, which only the program can
+    # tell; a static one, nothing.
+    if(ONETWO_STATIC_PIE AND ONETWO_HAVE_STATIC_PIE)
+        set(ONETWO_ARCHIVE_NEEDS "Its program is linked statically and needs no library of the system.")
+    else()
+        string(CONCAT ONETWO_ARCHIVE_NEEDS
+            "This build's program is linked against the GNU C library, glibc, and runs\n"
+            "only on a system that has it: glibc's program loader, and a glibc at least\n"
+            "as new as the newest GLIBC_ version that objdump -T bin/onetwo names.")
+    endif()
     configure_file(packaging/archive-README.in archive/README @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/archive/README DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
     list(APPEND CPACK_COMPONENTS_ALL archive)
