@@ -382,6 +382,10 @@ FAULTS = [
           "    [[ -z $signing_key$codesign_cert ]] ||\n"
           '        fail "will not sign packages that say they come from no release: set ONETWO_MAINTAINER, or DEBFULLNAME and DEBEMAIL"\n',
           ""),
+    Fault("release-malformed-maintainer-late", "full-release", ("full-release-signed",),
+          "tools/release leaves a malformed maintainer to the workflows' configure", "tools/release",
+          'maintainer=$(cmake -D "ONETWO_MAINTAINER=${ONETWO_MAINTAINER:-}" -P',
+          'maintainer=$(cmake -D "ONETWO_MAINTAINER=" -P'),
     Fault("promise-by-directory-name", "release", ("distcheck",),
           "the promise read from the build directory's name: a packager's cmake -B build/release stops at configure",
           "tests/release-promises.cmake", 'set(preset "${ONETWO_PROMISE}")\n',
