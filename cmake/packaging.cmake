@@ -36,38 +36,25 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(CPACK_PACKAGE_VENDOR "The onetwo authors")
 
-# Where users reach the project, and who made the packages: a release sets
-# them, here or with -D. An empty one is left out of every file, as no
-# package may name an address that reaches no one. The Debian package and
-# the RPM cannot go without a maintainer (Debian's policy and lintian,
-# rpmlint): where ONETWO_MAINTAINER is empty, theirs is whoever builds them,
-# named as Debian's own tools name a package's builder, by DEBFULLNAME and
-# DEBEMAIL in the environment. Where nobody is named, as in CI or a user's
-# own build from a clone, the packages say that they come from no release:
-# their maintainer is ONETWO_UNRELEASED_MAINTAINER, whose address is in the
-# domain reserved for names that reach no one, and tools/release says so.
+# Where users reach the project, and who made the packages: a release names
+# them in the environment, which every preset passes on at each configure
+# (cmake/presets/flags.json), or a plain build with -D. An empty one is left
+# out of every file, as no package may name an address that reaches no one;
+# the packages' maintainer has a fallback (cmake/maintainer.cmake).
 set(ONETWO_HOMEPAGE "" CACHE STRING
-    "The project's home page, a URL: the packages' Homepage and URL, and the manual page's; empty: none")
+    "The project's home page, a URL: the packages' Homepage and URL, the manual page's and the READMEs'; empty: none")
 set(ONETWO_BUG_ADDRESS "" CACHE STRING
-    "Where to report a bug, a URL or an e-mail address: the manual page's REPORTING BUGS, Debian's Upstream-Contact; empty: none")
+    "Where to report a bug, a URL or an e-mail address: the manual page's REPORTING BUGS, the READMEs', Debian's Upstream-Contact; empty: none")
 set(ONETWO_MAINTAINER "" CACHE STRING
     "Who made the packages, 'Name <address>': the Debian package's Maintainer, the RPM's Packager, their changelogs' signer; empty: DEBFULLNAME <DEBEMAIL>")
-set(onetwo_maintainer "${ONETWO_MAINTAINER}")
-set(ONETWO_UNRELEASED_MAINTAINER "onetwo unreleased build <unreleased@onetwo.invalid>")
-if(onetwo_maintainer STREQUAL "" AND ("deb" IN_LIST ONETWO_DIST OR "rpm" IN_LIST ONETWO_DIST))
-    if("$ENV{DEBEMAIL}" MATCHES "^[^<>]*[^<> ] <[^<>]+>$")
-        # Debian's tools also take DEBEMAIL as 'Name <address>' alone.
-        set(onetwo_maintainer "$ENV{DEBEMAIL}")
-    elseif("$ENV{DEBFULLNAME}" STREQUAL "" OR "$ENV{DEBEMAIL}" STREQUAL "")
-        set(onetwo_maintainer "${ONETWO_UNRELEASED_MAINTAINER}")
+include(${CMAKE_CURRENT_LIST_DIR}/maintainer.cmake)
+set(onetwo_maintainer "")
+if("deb" IN_LIST ONETWO_DIST OR "rpm" IN_LIST ONETWO_DIST OR NOT ONETWO_MAINTAINER STREQUAL "")
+    onetwo_maintainer(onetwo_maintainer "${ONETWO_MAINTAINER}")
+    if(onetwo_maintainer STREQUAL ONETWO_UNRELEASED_MAINTAINER)
         message(STATUS "Packages: no maintainer named (ONETWO_MAINTAINER, or DEBFULLNAME and DEBEMAIL): "
             "they name an unreleased build's, ${ONETWO_UNRELEASED_MAINTAINER}")
-    else()
-        set(onetwo_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
     endif()
-endif()
-if(NOT onetwo_maintainer STREQUAL "" AND NOT onetwo_maintainer MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+>$")
-    message(FATAL_ERROR "The packages' maintainer '${onetwo_maintainer}' is not 'Name <address>'")
 endif()
 # The changelogs are signed by the maintainer, or by the authors where none
 # is named (the archives have no changelog of their own).
@@ -76,16 +63,20 @@ if(onetwo_maintainer STREQUAL "")
 else()
     set(CPACK_PACKAGE_CONTACT "${onetwo_maintainer}")
 endif()
-# The manual page's REPORTING BUGS.
+# Where to report a bug and the home page, in the manual page's REPORTING
+# BUGS and in the READMEs, which say the same in plain text.
 string(REPLACE "\\" "\\e" bug_address "${ONETWO_BUG_ADDRESS}")
 string(REPLACE "\\" "\\e" homepage "${ONETWO_HOMEPAGE}")
 if(NOT bug_address STREQUAL "")
     set(ONETWO_MAN_REPORTING_BUGS "Report a bug to\n.BR ${bug_address} .")
+    set(ONETWO_CONTACT_TEXT "Report a bug to:\n\n    ${ONETWO_BUG_ADDRESS}")
 else()
     set(ONETWO_MAN_REPORTING_BUGS "This build of onetwo names no address for bug reports:\nreport a bug to whoever gave you this copy.")
+    set(ONETWO_CONTACT_TEXT "This build of onetwo names no address for bug reports: report a bug to\nwhoever gave you this copy.")
 endif()
 if(NOT homepage STREQUAL "")
     string(APPEND ONETWO_MAN_REPORTING_BUGS "\n.PP\nThe home page of onetwo is\n.BR ${homepage} .")
+    string(APPEND ONETWO_CONTACT_TEXT "\n\nThe home page of onetwo:\n\n    ${ONETWO_HOMEPAGE}")
 endif()
 # This version's day and the Debian changelog, from NEWS.md.
 include(${CMAKE_CURRENT_LIST_DIR}/release-notes.cmake)

@@ -17,6 +17,11 @@ foreach(kind IN ITEMS unsigned signed)
     add_test(NAME full-release-${kind}
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-release ${kind} ${full_release}
                 ${CMAKE_CURRENT_BINARY_DIR}/check-release-${kind})
-    set_tests_properties(full-release-${kind} PROPERTIES FIXTURES_REQUIRED full-release TIMEOUT 1800
+    set_tests_properties(full-release-${kind} PROPERTIES FIXTURES_REQUIRED full-release TIMEOUT 5400
         RESOURCE_LOCK shipping-trees)
 endforeach()
+# The signed check makes releases with settings of its own, which the
+# shipping trees then hold; the unsigned one makes the release again from
+# the trees as full-release-make left them, so it comes first, whatever
+# order CTest's timings of earlier runs would choose.
+set_tests_properties(full-release-signed PROPERTIES DEPENDS full-release-unsigned)

@@ -15,8 +15,8 @@ function(onetwo_missing test program package)
     add_test(NAME ${test} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/missing-tool ${test} ${program} ${package})
 endfunction()
 
-# A preset's build tree, build/PRESET, names the preset and so its
-# promises; the checks that build the preset again need that name too.
+# The preset that configured this build names its promises; the checks that
+# build the preset again need that name too.
 include(${CMAKE_CURRENT_SOURCE_DIR}/release-promises.cmake)
 if(promised_files)
     set(shipped_files ${promised_files})
@@ -25,7 +25,7 @@ if(promised_files)
     endif()
 else()
     # A tree of no shipping preset's promises nothing beyond what it makes.
-    message(STATUS "Release checks: not a shipping preset's build tree: the files are checked as ONETWO_DIST makes them")
+    message(STATUS "Release checks: not a shipping preset's build: the files are checked as ONETWO_DIST makes them")
     set(shipped_files ${ONETWO_DIST_FILES})
 endif()
 # What ships, by kind, as the promise (or ONETWO_DIST) has it.
@@ -253,9 +253,9 @@ else()
 endif()
 
 # The checks below build the preset again, from the source release; in a
-# tree that is not a preset's they are not registered.
+# build of no preset's they are not registered.
 if(NOT preset)
-    message(STATUS "Not a preset's build tree (build/PRESET): reproducible and version-bump not registered")
+    message(STATUS "Not a preset's build (ONETWO_PROMISE): reproducible and version-bump not registered")
     return()
 endif()
 

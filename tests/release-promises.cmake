@@ -5,17 +5,19 @@
 # this table and never take these from the build's own settings, so a preset
 # that quietly drops a file, musl or a flag fails its own workflow.
 #
-# Sets preset (the name of the build tree, build/PRESET, or empty for a tree
-# elsewhere), promised_files, promised_linkage, promised_c_library,
-# promised_compile_flags, promised_fortify and promised_why (why this host
-# is promised less than the others, or empty), or leaves promised_files
-# empty for a tree that is no shipping preset's.
+# Sets preset (the preset this build was configured with, ONETWO_PROMISE,
+# or empty for a build of no preset's), promised_files, promised_linkage,
+# promised_c_library, promised_compile_flags, promised_fortify and
+# promised_why (why this host is promised less than the others, or empty),
+# or leaves promised_files empty for a build that is no shipping preset's.
+#
+# The promise follows the preset, which names itself (cmake/presets/
+# flags.json), never the build directory: a packager's plain
+# `cmake -S . -B build/release` promises nothing beyond what it makes.
 
-cmake_path(GET PROJECT_BINARY_DIR FILENAME preset)
-cmake_path(GET PROJECT_BINARY_DIR PARENT_PATH build_root)
-if(NOT build_root STREQUAL "${PROJECT_SOURCE_DIR}/build")
-    set(preset "")
-endif()
+set(ONETWO_PROMISE "" CACHE STRING
+    "The preset whose promise the release checks hold this build to; each release preset gives its own name")
+set(preset "${ONETWO_PROMISE}")
 
 # Where the promise depends on the host, it depends on the Debian that
 # builds: Debian 12 has no musl for riscv64, and its MinGW-w64 headers give
