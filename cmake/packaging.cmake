@@ -64,19 +64,20 @@ else()
     set(CPACK_PACKAGE_CONTACT "${onetwo_maintainer}")
 endif()
 # Where to report a bug and the home page, in the manual page's REPORTING
-# BUGS and in the READMEs, which say the same in plain text.
+# BUGS and in the READMEs, which say the same in plain text, a line each:
+# an indented block in the archive's README is a command to paste.
 string(REPLACE "\\" "\\e" bug_address "${ONETWO_BUG_ADDRESS}")
 string(REPLACE "\\" "\\e" homepage "${ONETWO_HOMEPAGE}")
 if(NOT bug_address STREQUAL "")
     set(ONETWO_MAN_REPORTING_BUGS "Report a bug to\n.BR ${bug_address} .")
-    set(ONETWO_CONTACT_TEXT "Report a bug to:\n\n    ${ONETWO_BUG_ADDRESS}")
+    set(ONETWO_CONTACT_TEXT "Report a bug to ${ONETWO_BUG_ADDRESS}.")
 else()
     set(ONETWO_MAN_REPORTING_BUGS "This build of onetwo names no address for bug reports:\nreport a bug to whoever gave you this copy.")
     set(ONETWO_CONTACT_TEXT "This build of onetwo names no address for bug reports: report a bug to\nwhoever gave you this copy.")
 endif()
 if(NOT homepage STREQUAL "")
     string(APPEND ONETWO_MAN_REPORTING_BUGS "\n.PP\nThe home page of onetwo is\n.BR ${homepage} .")
-    string(APPEND ONETWO_CONTACT_TEXT "\n\nThe home page of onetwo:\n\n    ${ONETWO_HOMEPAGE}")
+    string(APPEND ONETWO_CONTACT_TEXT "\n\nThe home page of onetwo is ${ONETWO_HOMEPAGE}.")
 endif()
 # This version's day and the Debian changelog, from NEWS.md.
 include(${CMAKE_CURRENT_LIST_DIR}/release-notes.cmake)
