@@ -10,8 +10,9 @@ tracks in this work tree, as they are in it, into a throwaway directory of
 their own with a git index of their own, makes the fault's one edit there,
 runs `cmake --workflow --preset PRESET` in the copy with its output to
 DIR/FAULT.log, as CI runs it (ONETWO_SKIP_IS_FAILURE=1: a skipped case
-fails), and reports CAUGHT (every test the fault names failed, others
-perhaps too), CAUGHT BY OTHERS (the workflow failed, but not by each test
+fails), and reports, from what CTest and CMake leave in the workflow's
+build tree (never its console), CAUGHT (every test the fault names failed,
+others perhaps too), CAUGHT BY OTHERS (the workflow failed, but not by each test
 named for the fault: a compile error or another check fails, and the check
 meant for it may be blind) or SURVIVED (it passed). An edit whose text is
 not found exactly once stops that fault before anything runs, so the table
@@ -38,8 +39,8 @@ out, or its preset's control failed; 2 usage.
 
 import argparse
 import concurrent.futures
+import json
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -597,45 +598,62 @@ class Result:
     seconds: float = 0.0
 
 
-FAILED_TEST = re.compile(r"^\s*\d+ - (.+?) \((.+)\)$")
-STEP = re.compile(r'^Executing workflow step \d+ of \d+: (\w+) preset "([^"]+)"')
+def preset_binary_dirs(directory):
+    """{workflow preset: the build tree of its configure step} in DIRECTORY's preset files."""
+    configure, workflows, files = {}, {}, [os.path.join(directory, "CMakePresets.json")]
+    while files:
+        path = files.pop()
+        with open(path, encoding="utf-8") as f:
+            presets = json.load(f)
+        # An include is relative to the file that names it.
+        files.extend(os.path.join(os.path.dirname(path), name) for name in presets.get("include", []))
+        configure.update((p["name"], p) for p in presets.get("configurePresets", []))
+        workflows.update((p["name"], p["steps"][0]["name"]) for p in presets.get("workflowPresets", []))
+
+    def binary_dir(name, preset_name):
+        preset = configure[name]
+        if "binaryDir" in preset:
+            return (preset["binaryDir"].replace("${sourceDir}", directory)
+                    .replace("${presetName}", preset_name))
+        inherits = preset.get("inherits", [])
+        for parent in [inherits] if isinstance(inherits, str) else inherits:
+            found = binary_dir(parent, preset_name)
+            if found:
+                return found
+        return None
+
+    return {workflow: binary_dir(step, step) for workflow, step in workflows.items()}
 
 
-def what_failed(log):
-    """(the tests that failed, the step that failed), as the workflow's log tells.
+def what_failed(tree):
+    """(the tests that failed, the step that failed) of a workflow that failed in TREE.
 
-    A failed test's output may hold a workflow of its own, with its own list
-    of failed tests; the workflow's own list comes last. The step is the
-    type of the last step begun: configure, build or test.
+    Read from what CMake and CTest leave in the build tree, never from their
+    console, where a test's own output may hold a workflow of its own: CTest
+    writes LastTest.log whenever it runs and LastTestsFailed.log ("N:name")
+    when a test fails; a configure that finished wrote the build system.
     """
-    tests, step, in_list = [], None, False
-    with open(log, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            line = line.rstrip("\n")
-            match = STEP.match(line)
-            if match:
-                step = match.group(1)
-            if line.startswith("The following tests FAILED:"):
-                tests, in_list = [], True
-                continue
-            match = FAILED_TEST.match(line) if in_list else None
-            if match:
-                test, how = match.groups()
-                tests.append(test if how == "Failed" else f"{test} ({how})")
-            else:
-                in_list = False
-    # Only a test step lists failed tests; a nested workflow's own steps
-    # may have been shown after the outer one's.
-    return tests, "test" if tests else step or "configure"
+    temporary = os.path.join(tree, "Testing", "Temporary")
+    if os.path.exists(os.path.join(temporary, "LastTest.log")):
+        tests = []
+        failed_log = os.path.join(temporary, "LastTestsFailed.log")
+        if os.path.exists(failed_log):
+            with open(failed_log, encoding="utf-8", errors="replace") as f:
+                tests = [line.rstrip("\n").split(":", 1)[1] for line in f if ":" in line]
+        return tests, "test"
+    if any(os.path.exists(os.path.join(tree, name)) for name in ("Makefile", "build.ninja")):
+        return [], "build"
+    return [], "configure"
 
 
-def verdict(fault, log):
-    """(outcome, detail) of a workflow that failed with FAULT made."""
-    tests, step = what_failed(log)
-    failed = set(test.split(" ")[0] for test in tests)
-    if step != "test":
-        failed = {step}
-    shown = ", ".join(tests) if step == "test" else f"the {step} step failed"
+def verdict(fault, tree):
+    """(outcome, detail) of a workflow that failed in TREE with FAULT made."""
+    tests, step = what_failed(tree)
+    failed = set(tests) if step == "test" else {step}
+    if step == "test" and tests:
+        shown = ", ".join(tests)
+    else:
+        shown = f"the {step} step failed"
     if fault is None:
         return "CAUGHT", shown
     missed = [name for name in fault.caught_by if name not in failed]
@@ -657,6 +675,13 @@ def run_workflow(name, preset, fault, text, files, options):
     start = time.monotonic()
     try:
         make_copy(copy, files, fault, text)
+        tree = preset_binary_dirs(copy).get(preset)
+        if not tree:
+            return Result(name, preset, "ERROR", f"no build tree for the {preset} workflow in its presets")
+        # CTest keeps a list of failures from an earlier run; this run's alone counts.
+        for stale in ("LastTest.log", "LastTestsFailed.log"):
+            if os.path.exists(os.path.join(tree, "Testing", "Temporary", stale)):
+                os.remove(os.path.join(tree, "Testing", "Temporary", stale))
         with open(log, "wb") as out:
             out.write(f"# {name}: cmake --workflow --preset {preset} in {copy}\n".encode())
             out.flush()
@@ -681,7 +706,7 @@ def run_workflow(name, preset, fault, text, files, options):
             return Result(name, preset, "TIMED OUT", f"after {options.timeout} s; log {log}", seconds)
         if status == 0:
             return Result(name, preset, "SURVIVED", f"log {log}", seconds)
-        return Result(name, preset, *verdict(fault, log), seconds)
+        return Result(name, preset, *verdict(fault, tree), seconds)
     except (OSError, subprocess.CalledProcessError) as error:
         return Result(name, preset, "ERROR", str(error), time.monotonic() - start)
     finally:
