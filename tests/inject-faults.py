@@ -535,15 +535,10 @@ class NotApplied(Exception):
 
 
 def debian_version():
-    """This host's Debian release ("12"), or None."""
-    try:
-        with open("/etc/os-release", encoding="utf-8") as f:
-            fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
-    except OSError:
-        return None
-    if fields.get("ID") != "debian":
-        return None
-    return fields.get("VERSION_ID", "").strip('"') or None
+    """This host's Debian release ("12"), or None, as the promises read it."""
+    script = os.path.join(ROOT, "tests", "debian-version.cmake")
+    version = subprocess.run(["cmake", "-P", script], check=True, capture_output=True, text=True).stdout
+    return version.strip() or None
 
 
 def tracked_files():

@@ -22,13 +22,7 @@ set(preset "${ONETWO_PROMISE}")
 # Where the promise depends on the host, it depends on the Debian that
 # builds: Debian 12 has no musl for riscv64, and its MinGW-w64 headers give
 # no fortify level 3.
-set(debian_version "")
-if(EXISTS /etc/os-release)
-    file(STRINGS /etc/os-release os_release REGEX "^(ID|VERSION_ID)=")
-    if("ID=debian" IN_LIST os_release AND os_release MATCHES "VERSION_ID=\"?([0-9]+)")
-        set(debian_version ${CMAKE_MATCH_1})
-    endif()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/debian-version.cmake)
 
 set(v ${PROJECT_VERSION})
 set(x86_flags -fstack-protector-strong -fstack-clash-protection -fcf-protection)
