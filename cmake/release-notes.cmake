@@ -10,6 +10,20 @@
 #
 # An entry is a heading "## X.Y.Z (YYYY-MM-DD)" followed by "- " items,
 # each continued on lines indented by two spaces.
+#
+# The scripts that need the release's version and day read them here too:
+#
+#     cmake -P cmake/release-notes.cmake
+#
+# prints "VERSION YYYY-MM-DD EPOCH" of the top entry of the NEWS.md beside
+# it, after the same checks of every entry.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    cmake_minimum_required(VERSION 3.25)
+    set(onetwo_news_script ON)
+    get_filename_component(PROJECT_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+else()
+    set(onetwo_news_script OFF)
+endif()
 
 # DAY (YYYY-MM-DD) as seconds since 1970 at midnight UTC; stops on a day
 # that is not in the calendar.
@@ -53,7 +67,9 @@ function(onetwo_format_epoch epoch format out_var)
     set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
+if(NOT onetwo_news_script)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
+endif()
 file(READ ${PROJECT_SOURCE_DIR}/NEWS.md news)
 
 unset(ONETWO_RELEASE_DATE)
@@ -82,6 +98,10 @@ while(TRUE)
     set(version ${CMAKE_MATCH_1})
     set(day ${CMAKE_MATCH_2})
     onetwo_day_epoch(${day} epoch)
+    # Run as a script, the top entry is the release's.
+    if(onetwo_news_script AND NOT DEFINED PROJECT_VERSION)
+        set(PROJECT_VERSION ${version})
+    endif()
     if(version STREQUAL PROJECT_VERSION)
         set(ONETWO_RELEASE_DATE ${day})
         set(ONETWO_RELEASE_EPOCH ${epoch})
@@ -123,4 +143,8 @@ if(NOT DEFINED ONETWO_RELEASE_DATE)
     message(FATAL_ERROR
         "NEWS.md has no entry for version ${PROJECT_VERSION}: add a heading "
         "'## ${PROJECT_VERSION} (YYYY-MM-DD)' with the release's day and what changed for users")
+endif()
+if(onetwo_news_script)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo
+        "${PROJECT_VERSION} ${ONETWO_RELEASE_DATE} ${ONETWO_RELEASE_EPOCH}")
 endif()
