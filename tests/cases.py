@@ -23,6 +23,23 @@ condition this host cannot make (no pseudo-terminals in a minimal chroot).
 Where ONETWO_SKIP_IS_FAILURE is set to 1, as tools/run-tests and CI set it,
 such a case fails instead: there every case must run.
 Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed), 2 usage.
+
+The cases compare bytes, not system calls. The builds against musl write
+each line with a write call of its own on a pipe or a file, where glibc
+writes both in one: musl's standard output starts line-buffered and learns
+that it is no terminal only when the first line's end flushes it. That is
+sound: each line is one write of fewer than PIPE_BUF bytes, which a pipe
+takes whole, so a reader never sees part of a line, and a failure of
+either write sets the error indicator that the exit status reports.
+
+Under Wine (--windows) line ends are CR LF, there is no SIGPIPE, and the
+console's own cursor controls around terminal output are not counted as
+the program's; a terminal on standard input is the console there, as on
+Windows. One case runs only there, stdout-no-handle: the program started
+with no standard output handle at all, which a POSIX parent cannot make.
+Whether this Wine can make each failure case's condition is not assumed:
+the probe (--probe) runs a single WriteFile, below any C runtime, under
+each of them, and a case whose condition lets that write succeed is skipped.
 """
 
 import argparse

@@ -84,6 +84,12 @@ def opens_file(path):
             "    if (unused != nullptr) {\n        static_cast<void>(fclose(unused));\n    }\n")
 
 
+# Two faults that no black-box case here can show, so they have no row:
+# dropping the check of fclose's result, as after the flush it fails only
+# when close() itself fails, which no pipe, file, terminal or device here
+# makes it do; and, under Wine, dropping the error indicator's check, as
+# Wine's fclose also fails after an earlier error (Windows' own C runtime
+# does not, and the stdout-no-handle case shows it there).
 FAULTS = [
     # The program.
     Fault("wrong-byte", "dev", ("stdout-pipe", "stdout-file", "stdout-terminal"), "the first line is 'l' instead of '1'",
