@@ -124,8 +124,37 @@ def library_opens(machine, emulated):
     directories = [f"/lib/{triplet[0]}", f"/usr/lib/{triplet[0]}"]
     if emulated:
         directories += ["/lib", "/usr/lib"]
-    return [f"openat {directory}{tls}/{library}" for directory in directories
-            for tls in ("", "/tls") if emulated or not tls for library in GLIBC_LIBRARIES]
+    opens = [f"openat {directory}{tls}/{library}" for directory in directories
+             for tls in ("", "/tls") if emulated or not tls for library in GLIBC_LIBRARIES]
+    if emulated:
+        # Where the machine's libc6 is installed beside this host's (dpkg
+        # multiarch), its library directory exists and the host's cache does
+        # not list it: glibc 2.36 also tries each subdirectory that the
+        # platform and hardware capabilities name (tls/aarch64/atomics, ...).
+        opens += [f"openat /lib/{triplet[0]}/*/{library}" for library in GLIBC_LIBRARIES]
+    return opens
+
+
+# The calls that qemu's -strace does not name on a machine, by number.
+UNNAMED = {
+    "AArch64": {"293": "rseq"},
+}
+UNNAMED_CALL = re.compile(r"^(\d+) Unknown syscall (\d+)$")
+
+
+def named(lines, machine):
+    """LINES with each call that qemu left unnamed on MACHINE named, where it is known."""
+    numbers = {}
+    for key, table in UNNAMED.items():
+        if key in machine:
+            numbers = table
+    result = []
+    for line in lines:
+        match = UNNAMED_CALL.match(line)
+        if match and match.group(2) in numbers:
+            line = f"{match.group(1)} {numbers[match.group(2)]}() = ?"
+        result.append(line)
+    return result
 
 
 # Calls whose first argument is a descriptor, and mmap, whose fifth is.
@@ -325,6 +354,8 @@ def main(argv):
     if done.stdout != EXPECTED_OUTPUT:
         problems.append(f"standard output: expected [{EXPECTED_OUTPUT.hex(' ')}], "
                         f"got [{done.stdout.hex(' ')}]")
+    if emulator:
+        lines = named(lines, machine)
     problems += check_trace(lines, forms, program, not emulator)
     for problem in problems:
         print(problem)
