@@ -228,24 +228,50 @@ if("deb" IN_LIST ONETWO_DIST OR "rpm" IN_LIST ONETWO_DIST)
 endif()
 
 # The Debian package, built on a Debian system as Debian builds its own:
-# the program linked against the system's shared C library, its Depends
-# computed by dpkg-shlibdeps from what the binary uses. dpkg names the
-# builder's architecture, so a cross build makes none.
+# the program linked against the machine's shared C library, its Depends
+# computed by dpkg-shlibdeps from what the binary uses. A cross build
+# (cmake/toolchains/linux-cross.cmake) makes the package of its target
+# machine: the compiler and its glibc are the cross toolchain's, built from
+# the same glibc release as that machine's libc6, and the symbol versions
+# the program needs are read from the binary; dpkg-shlibdeps maps them to
+# a Depends through the machine's own libc6, installed beside the system's
+# by dpkg multiarch, and never through the cross toolchain's copy, which
+# no system of that machine has.
 if("deb" IN_LIST ONETWO_DIST)
-    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_CROSSCOMPILING)
-        message(FATAL_ERROR "ONETWO_DIST: a Debian package is made by a native Linux build only")
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        message(FATAL_ERROR "ONETWO_DIST: a Debian package is made by a Linux build only")
     endif()
-    find_program(DPKG_EXECUTABLE dpkg)
-    if(NOT DPKG_EXECUTABLE)
-        message(FATAL_ERROR "ONETWO_DIST: the Debian package needs dpkg")
+    # A shipping preset that this host cannot make says so before anything
+    # else fails for it.
+    include(${PROJECT_SOURCE_DIR}/tests/release-promises.cmake)
+    if(promised_left_out)
+        message(FATAL_ERROR "${preset}: left out on this host: ${promised_why}")
     endif()
-    execute_process(COMMAND ${DPKG_EXECUTABLE} --print-architecture
-        OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
-        OUTPUT_STRIP_TRAILING_WHITESPACE
-        COMMAND_ERROR_IS_FATAL ANY)
+    find_program(DPKG_QUERY_EXECUTABLE dpkg-query)
+    find_program(DPKG_ARCHITECTURE_EXECUTABLE dpkg-architecture)
+    if(NOT DPKG_QUERY_EXECUTABLE OR NOT DPKG_ARCHITECTURE_EXECUTABLE)
+        message(FATAL_ERROR "ONETWO_DIST: the Debian package needs dpkg-query and dpkg-architecture (Debian: dpkg-dev)")
+    endif()
+    # Debian's name for the compiler's target machine: dpkg's own table.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+        OUTPUT_VARIABLE deb_gnu_type OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${DPKG_ARCHITECTURE_EXECUTABLE} --host-type ${deb_gnu_type} --query DEB_HOST_ARCH
+        OUTPUT_VARIABLE ONETWO_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    # dpkg-shlibdeps reads the C library of that machine that dpkg installed.
+    execute_process(COMMAND ${DPKG_QUERY_EXECUTABLE} --show --showformat=\${db:Status-Abbrev} libc6:${ONETWO_DEB_ARCH}
+        OUTPUT_VARIABLE libc6_status RESULT_VARIABLE libc6_missing ERROR_QUIET)
+    if(libc6_missing OR NOT libc6_status MATCHES "^ii")
+        message(FATAL_ERROR "ONETWO_DIST: the Debian package for ${ONETWO_DEB_ARCH} takes its Depends from "
+            "libc6:${ONETWO_DEB_ARCH}, which is not installed (dpkg --add-architecture ${ONETWO_DEB_ARCH}; "
+            "tools/install-deps test installs it)")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ONETWO_DEB_ARCH})
+    # What dpkg-shlibdeps, run by CPack, takes for the machine it computes for.
+    set(CPACK_ONETWO_DEB_HOST_ARCH ${ONETWO_DEB_ARCH})
+    message(STATUS "Debian package: ${ONETWO_DEB_ARCH}, Depends from libc6:${ONETWO_DEB_ARCH}")
     set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
     set(CPACK_DEBIAN_FILE_NAME
-        ${PROJECT_NAME}_${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
+        ${PROJECT_NAME}_${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}_${ONETWO_DEB_ARCH}.deb)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

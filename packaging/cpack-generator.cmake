@@ -10,6 +10,13 @@ endif()
 # on the builder's.
 set(ENV{TZ} UTC0)
 
+# dpkg-shlibdeps computes the Depends for the machine that DEB_HOST_ARCH
+# names, looking in its multiarch directories: the package's, which a
+# cross build's is not the builder's.
+if(CPACK_GENERATOR STREQUAL "DEB")
+    set(ENV{DEB_HOST_ARCH} ${CPACK_ONETWO_DEB_HOST_ARCH})
+endif()
+
 # An archive takes each entry's mode from the staging tree, where the umask
 # had its say over the directories' modes: fix them before it packs them.
 if(CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")

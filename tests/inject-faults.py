@@ -533,6 +533,37 @@ FAULTS = [
           "tests/cases.py", "import json\n", "import json\nimport shutil\n"),
     Fault("lint-format", "lint", ("format",), "C++ that clang-format would lay out otherwise",
           "src/print1.cpp", 'static_cast<void>(puts("1"));', 'static_cast<void>( puts("1") );'),
+
+    # A Debian package for every Debian machine, in the one apt repository.
+    Fault("apt-machine-missing", "full-release", ("full-release-unsigned",),
+          "apt/ leaves out the arm64 machine: no index of it, and its Release does not name it", "tools/release",
+          """mapfile -t machines < <(printf '%s\\n' "${machines[@]}" | sort -u)""",
+          """mapfile -t machines < <(printf '%s\\n' "${machines[@]}" | sort -u | grep -vx arm64)"""),
+    Fault("deb-cross-no-shlibdeps", "debian-arm64", ("deb-install",),
+          "the arm64 package's Depends not computed: it names no C library",
+          "cmake/packaging.cmake", "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)", "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)"),
+    Fault("deb-depends-cross-package", "debian-arm64", ("deb-install",),
+          "the arm64 package depends on the cross toolchain's C library package, which no arm64 system has",
+          "cmake/packaging.cmake", "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)",
+          'set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6-${ONETWO_DEB_ARCH}-cross (>= 2.34)")'),
+    Fault("deb-depends-from-cross-libc", "debian-arm64", ("deb-install",),
+          "dpkg-shlibdeps reads the cross toolchain's C library, not the machine's libc6: Depends libc6:arm64 (>= 2.36)",
+          "cmake/packaging.cmake", "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)",
+          "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)\n"
+          "    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_FIND_ROOT_PATH}/lib)"),
+    Fault("deb-wrong-architecture", "debian-arm64", ("deb-install",),
+          "the arm64 package says Architecture: amd64", "cmake/packaging.cmake",
+          "set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ONETWO_DEB_ARCH})", "set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)"),
+    Fault("deb-builder-architecture", "debian-armhf", ("checksums",),
+          "the armhf package named and marked for the builder's machine (dpkg's own), not the compiler's target",
+          "cmake/packaging.cmake", "--host-type ${deb_gnu_type} --query DEB_HOST_ARCH", "--query DEB_HOST_ARCH"),
+    Fault("release-builds-left-out", "lint", ("release-tool",),
+          "tools/release runs a preset's workflow that its promise leaves out on this host", "tools/release",
+          "    if [[ $promise == left-out\\ * ]]; then\n", "    if false; then\n", debian="12"),
+    Fault("release-drops-a-machine", "lint", ("release-tool",),
+          "tools/release no longer ships the armhf Debian package", "tools/release",
+          "presets=(release debian debian-arm64 debian-armhf debian-riscv64",
+          "presets=(release debian debian-arm64 debian-riscv64"),
 ]
 
 

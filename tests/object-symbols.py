@@ -54,6 +54,10 @@ ADDED = {
         # 32-bit ARM's position-independent code finds its data through the
         # global offset table, which the linker makes.
         "_GLOBAL_OFFSET_TABLE_": "position-independent code",
+        # 32-bit ARM's unwind tables name the personality routine of each
+        # C++ function that may unwind, where exceptions are on (the glibc
+        # builds; musl's are built without).
+        "__aeabi_unwind_cpp_pr0": "unwind tables",
     },
     "COFF": {
         # GCC calls it at the start of main to run the constructors, where

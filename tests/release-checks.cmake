@@ -201,7 +201,9 @@ endif()
 # and removes it cleanly.
 if(ships_deb)
     onetwo_tool_test(deb-lintian lintian lintian COMMAND ${checks}/deb-lintian ${deb} TIMEOUT 300)
-    add_test(NAME deb-install COMMAND ${checks}/deb-install ${deb} ${check_dir}/deb-install)
+    # The machine, as the promised name says it (onetwo_1.0.0-1_arm64.deb).
+    string(REGEX REPLACE ".*_([^_]+)[.]deb$" "\\1" deb_architecture ${deb})
+    add_test(NAME deb-install COMMAND ${checks}/deb-install ${deb} ${deb_architecture} ${check_dir}/deb-install)
     set_tests_properties(deb-install PROPERTIES TIMEOUT 120)
 endif()
 

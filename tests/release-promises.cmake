@@ -10,18 +10,31 @@
 # promised_c_library, promised_compile_flags, promised_fortify and
 # promised_why (why this host is promised less than the others, or empty),
 # or leaves promised_files empty for a build that is no shipping preset's.
+# promised_left_out is TRUE for a shipping preset that makes nothing on this
+# host (promised_why says why): tools/release and tools/run-tests leave it
+# out, and its configure stops.
+#
+# Run as a script, it says what PRESET promises here, for the tools:
+#
+#     cmake -D ONETWO_PROMISE=PRESET -D PROJECT_VERSION=X.Y.Z -P tests/release-promises.cmake
+#
+# prints "ships FILE..." or "left-out WHY", or "none" for no shipping preset.
 #
 # The promise follows the preset, which names itself (cmake/presets/
 # flags.json), never the build directory: a packager's plain
 # `cmake -S . -B build/release` promises nothing beyond what it makes.
 
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    cmake_minimum_required(VERSION 3.25)
+endif()
 set(ONETWO_PROMISE "" CACHE STRING
     "The preset whose promise the release checks hold this build to; each release preset gives its own name")
 set(preset "${ONETWO_PROMISE}")
 
 # Where the promise depends on the host, it depends on the Debian that
-# builds: Debian 12 has no musl for riscv64, and its MinGW-w64 headers give
-# no fortify level 3.
+# builds: Debian 12 has no musl for riscv64 and no riscv64 at all, its
+# security archive (in long-term support) no s390x, and its MinGW-w64 headers
+# give no fortify level 3.
 include(${CMAKE_CURRENT_LIST_DIR}/debian-version.cmake)
 
 set(v ${PROJECT_VERSION})
@@ -34,6 +47,7 @@ set(promised_linkage "")
 set(promised_c_library "")
 set(promised_compile_flags "")
 set(promised_fortify "")
+set(promised_left_out FALSE)
 
 if(preset STREQUAL "release")
     set(promised_files onetwo-${v}-Linux-x86_64.tar.gz onetwo-${v}-1.x86_64.rpm onetwo-${v}.tar.gz)
@@ -47,6 +61,25 @@ elseif(preset STREQUAL "debian")
     set(promised_c_library glibc)
     set(promised_compile_flags ${x86_flags})
     set(promised_fortify 3)
+elseif(preset MATCHES "^debian-(arm64|armhf|riscv64|s390x)$")
+    # Debian's name for the machine, as the package's Architecture says it.
+    set(promised_files onetwo_${v}-1_${CMAKE_MATCH_1}.deb)
+    set(promised_linkage dynamic)
+    set(promised_c_library glibc)
+    set(promised_compile_flags ${cross_flags})
+    set(promised_fortify 3)
+    # dpkg-shlibdeps reads the machine's C library from its libc6, which
+    # dpkg multiarch must install beside the system's own.
+    if(preset STREQUAL "debian-riscv64" AND debian_version STREQUAL "12")
+        set(promised_files "")
+        set(promised_left_out TRUE)
+        set(promised_why "Debian 12 has no riscv64 (libc6:riscv64): no Debian package for riscv64")
+    elseif(preset STREQUAL "debian-s390x" AND debian_version STREQUAL "12")
+        set(promised_files "")
+        set(promised_left_out TRUE)
+        string(CONCAT promised_why "Debian 12's security archive has no s390x, so its libc6:s390x lags "
+            "the system's libc6 and cannot be installed beside it: no Debian package for s390x")
+    endif()
 elseif(preset MATCHES "^windows-(x86|x64)$")
     set(promised_files onetwo-${v}-Windows-${CMAKE_MATCH_1}.zip)
     set(promised_compile_flags -fstack-protector-strong)
@@ -68,5 +101,16 @@ elseif(preset MATCHES "^linux-(aarch64|armhf|riscv64|s390x)$")
         set(promised_c_library glibc)
         set(promised_fortify 3)
         set(promised_why "Debian 12 has no musl for riscv64 (musl-dev:riscv64): glibc, dynamic")
+    endif()
+endif()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    if(promised_left_out)
+        message("left-out ${promised_why}")
+    elseif(promised_files)
+        string(JOIN " " files ${promised_files})
+        message("ships ${files}")
+    else()
+        message("none")
     endif()
 endif()

@@ -63,14 +63,16 @@ GLIBC_THREAD = [
     "set_robust_list",
     "rseq",
     "prlimit64",
+    # 32-bit ARM's glibc reads the stack limit with its own call.
+    "ugetrlimit",
     "brk",
     "mprotect",
 ]
 # glibc's stdout: it looks at what fd 1 is (fstat, which glibc 2.36 makes
-# as newfstatat and 2.41 as fstat) to choose its buffering,
+# as newfstatat, 2.41 as fstat and 32-bit ARM's as statx) to choose its buffering,
 # malloc seeds its heap's checks (getrandom) and gets the buffer, both
 # lines go out in one write, and fclose closes it.
-GLIBC_STDOUT = ["newfstatat stdout", "fstat stdout", "getrandom", "write stdout", "close stdout", "exit_group"]
+GLIBC_STDOUT = ["newfstatat stdout", "fstat stdout", "statx stdout", "getrandom", "write stdout", "close stdout", "exit_group"]
 # The static start-up learns where the program is, for a later dlopen
 # (glibc 2.36 with readlink, 2.41 with readlinkat).
 GLIBC_STATIC = ["readlink /proc/self/exe", "readlinkat /proc/self/exe"]
@@ -107,6 +109,11 @@ GLIBC_LOADER = [
     "mmap",
     "munmap",
     "newfstatat search-dir",
+    # 32-bit ARM's glibc looks with statx and maps with mmap2.
+    "statx opened",
+    "statx search-dir",
+    "mmap2 opened",
+    "mmap2",
     # The C++ runtime that Clang links wakes any waiter on its one-time
     # initialisation (seen with Debian 13's libstdc++ and glibc 2.41).
     "futex",
@@ -124,8 +131,43 @@ def library_opens(machine, emulated):
     directories = [f"/lib/{triplet[0]}", f"/usr/lib/{triplet[0]}"]
     if emulated:
         directories += ["/lib", "/usr/lib"]
-    return [f"openat {directory}{tls}/{library}" for directory in directories
-            for tls in ("", "/tls") if emulated or not tls for library in GLIBC_LIBRARIES]
+    opens = [f"openat {directory}{tls}/{library}" for directory in directories
+             for tls in ("", "/tls") if emulated or not tls for library in GLIBC_LIBRARIES]
+    if emulated:
+        # Where the machine's libc6 is installed beside this host's (dpkg
+        # multiarch), its library directory exists and the host's cache does
+        # not list it: glibc 2.36 also tries each subdirectory that the
+        # platform and hardware capabilities name (tls/aarch64/atomics, ...).
+        opens += [f"openat /lib/{triplet[0]}/*/{library}" for library in GLIBC_LIBRARIES]
+        # The host's cache lists its own 32-bit x86 libraries as plain libc6
+        # ones, which a 32-bit ARM loader takes for its own: it opens one,
+        # reads its header and closes it, then searches its own directory.
+        opens += [f"openat /lib/{other}/{library}" for other in MULTIARCH.values()
+                  if other != triplet[0] for library in GLIBC_LIBRARIES]
+    return opens
+
+
+# The calls that qemu's -strace does not name on a machine, by number.
+UNNAMED = {
+    "AArch64": {"293": "rseq"},
+    "ARM": {"398": "rseq"},
+}
+UNNAMED_CALL = re.compile(r"^(\d+) Unknown syscall (\d+)$")
+
+
+def named(lines, machine):
+    """LINES with each call that qemu left unnamed on MACHINE named, where it is known."""
+    numbers = {}
+    for key, table in UNNAMED.items():
+        if key in machine:
+            numbers = table
+    result = []
+    for line in lines:
+        match = UNNAMED_CALL.match(line)
+        if match and match.group(2) in numbers:
+            line = f"{match.group(1)} {numbers[match.group(2)]}() = ?"
+        result.append(line)
+    return result
 
 
 # Calls whose first argument is a descriptor, and mmap, whose fifth is.
@@ -325,6 +367,8 @@ def main(argv):
     if done.stdout != EXPECTED_OUTPUT:
         problems.append(f"standard output: expected [{EXPECTED_OUTPUT.hex(' ')}], "
                         f"got [{done.stdout.hex(' ')}]")
+    if emulator:
+        lines = named(lines, machine)
     problems += check_trace(lines, forms, program, not emulator)
     for problem in problems:
         print(problem)
