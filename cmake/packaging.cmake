@@ -114,6 +114,34 @@ if(WIN32)
             "take the x86 build, ${PROJECT_NAME}-${PROJECT_VERSION}-Windows-x86.zip.")
     endif()
     string(REGEX REPLACE "." "=" ONETWO_WINDOWS_TITLE_RULE "${ONETWO_WINDOWS_TITLE}")
+    # Where the release has the MSI too, which to take, and how to install
+    # and remove it.
+    set(ONETWO_WINDOWS_MSI_TEXT "")
+    if("msi" IN_LIST ONETWO_DIST)
+        if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+            set(msi_machine x86)
+            set(msi_folder "C:\\Program Files (x86)\\onetwo (on 32-bit Windows,\nC:\\Program Files\\onetwo)")
+        else()
+            set(msi_machine x64)
+            set(msi_folder "C:\\Program Files\\onetwo")
+        endif()
+        set(msi_name ${PROJECT_NAME}-${PROJECT_VERSION}-Windows-${msi_machine}.msi)
+        string(JOIN "\n" ONETWO_WINDOWS_MSI_TEXT
+            "" ""
+            "The release has this build twice: this zip, for those who want no"
+            "installer, and an installer, ${msi_name}, which installs"
+            "these files for every user into ${msi_folder},"
+            "and adds that folder to the system PATH, so that onetwo runs from any"
+            "new command prompt. A newer one replaces an older one. Install it"
+            "from cmd with"
+            ""
+            "    msiexec /i ${msi_name}"
+            ""
+            "or by opening it. To remove it, uninstall \"onetwo (${msi_machine})\" in"
+            "Add or Remove Programs, or run"
+            ""
+            "    msiexec /x ${msi_name}")
+    endif()
     configure_file(packaging/windows-README.txt windows-README.txt @ONLY)
     set(windows_texts
         ${PROJECT_BINARY_DIR}/windows-README.txt README.txt

@@ -122,10 +122,11 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/onetwo.wxs.in ${work}/onetwo.wxs @ONLY)
 
 # wixl and msibuild write the time they run as the package's times (its
 # summary's and the cabinet's): both run with the clock stopped at EPOCH,
-# in UTC, for the cabinet's times are local ones.
+# in UTC, for the cabinet's times are local ones, and out of any faked
+# clock of the caller's (reprotest's), which would move EPOCH.
 execute_process(COMMAND date -u -d @${EPOCH} "+%Y-%m-%d %H:%M:%S"
     OUTPUT_VARIABLE clock OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-set(at_epoch ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} ${clock})
+set(at_epoch ${CMAKE_COMMAND} -E env --unset=LD_PRELOAD --unset=FAKETIME --unset=FAKETIME_SHARED TZ=UTC ${FAKETIME} ${clock})
 set(msi ${work}/onetwo.msi)
 # wixl takes each file's Source only relative to where it runs.
 execute_process(COMMAND ${at_epoch} ${WIXL} --arch ${wixl_arch} -o ${msi} onetwo.wxs

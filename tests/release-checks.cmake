@@ -156,8 +156,12 @@ if(WIN32)
     else()
         set(zip_machine x64)
     endif()
+    set(zip_msi none)
+    if(ships_msi)
+        get_filename_component(zip_msi ${msi} NAME)
+    endif()
     onetwo_tool_test(zip-texts unzip unzip
-        COMMAND ${checks}/zip-texts ${archive} ${top} ${zip_machine}
+        COMMAND ${checks}/zip-texts ${archive} ${top} ${zip_machine} ${zip_msi}
                 README.txt=${PROJECT_BINARY_DIR}/windows-README.txt
                 LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
                 NEWS.txt=${PROJECT_SOURCE_DIR}/NEWS.md)
