@@ -532,8 +532,11 @@ FAULTS = [
           "packaging/onetwo.wxs.in", 'DowngradeErrorMessage="A newer version of @product_name@ is already installed: '
           'uninstall it first to install @VERSION@."', 'AllowDowngrades="yes"'),
     Fault("msi-path-left-after-uninstall", "windows-x64", ("msi-install",),
-          "uninstalling leaves the PATH entry",
-          "packaging/make-msi.cmake", '"PATH\\t=-*PATH\\t', '"PATH\\t=*PATH\\t'),
+          "uninstalling leaves the PATH entry: the action that takes it out is not sequenced",
+          "packaging/make-msi.cmake",
+          "execute_process(COMMAND ${msibuild} -q\n"
+          "    \"INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveEnvironmentStrings', 3300)\"\n"
+          "    COMMAND_ERROR_IS_FATAL ANY)\n", ""),
     Fault("msi-file-left-after-uninstall", "windows-x86", ("msi-install",),
           "uninstalling leaves a file behind: its component is permanent",
           "packaging/make-msi.cmake", "# The package code, which wixl draws at random.\n",
