@@ -4,14 +4,18 @@
 # Every one of them must come out bit for bit the same from the same
 # sources, wherever, whenever and by whomever it is built.
 
-# What dist makes: any of archive (the tar.gz or zip), deb, rpm and source
-# (the source release). Each preset that ships says which.
-set(ONETWO_DIST archive CACHE STRING "What the dist target makes: archive, deb, rpm, source")
+# What dist makes: any of archive (the tar.gz or zip), deb, rpm, msi (the
+# Windows installer, made from the zip) and source (the source release).
+# Each preset that ships says which.
+set(ONETWO_DIST archive CACHE STRING "What the dist target makes: archive, deb, rpm, msi, source")
 foreach(kind IN LISTS ONETWO_DIST)
-    if(NOT kind MATCHES "^(archive|deb|rpm|source)$")
-        message(FATAL_ERROR "ONETWO_DIST: '${kind}' is none of archive, deb, rpm, source")
+    if(NOT kind MATCHES "^(archive|deb|rpm|msi|source)$")
+        message(FATAL_ERROR "ONETWO_DIST: '${kind}' is none of archive, deb, rpm, msi, source")
     endif()
 endforeach()
+if("msi" IN_LIST ONETWO_DIST AND NOT (WIN32 AND "archive" IN_LIST ONETWO_DIST))
+    message(FATAL_ERROR "ONETWO_DIST: the MSI is made from the Windows zip: a Windows build with archive too")
+endif()
 
 # Writes CONTENT to FILE only when it differs, so that what is made from
 # FILE is not made again at every configure.
@@ -110,6 +114,34 @@ if(WIN32)
             "take the x86 build, ${PROJECT_NAME}-${PROJECT_VERSION}-Windows-x86.zip.")
     endif()
     string(REGEX REPLACE "." "=" ONETWO_WINDOWS_TITLE_RULE "${ONETWO_WINDOWS_TITLE}")
+    # Where the release has the MSI too, which to take, and how to install
+    # and remove it.
+    set(ONETWO_WINDOWS_MSI_TEXT "")
+    if("msi" IN_LIST ONETWO_DIST)
+        if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+            set(msi_machine x86)
+            set(msi_folder "C:\\Program Files (x86)\\onetwo (on 32-bit Windows,\nC:\\Program Files\\onetwo)")
+        else()
+            set(msi_machine x64)
+            set(msi_folder "C:\\Program Files\\onetwo")
+        endif()
+        set(msi_name ${PROJECT_NAME}-${PROJECT_VERSION}-Windows-${msi_machine}.msi)
+        string(JOIN "\n" ONETWO_WINDOWS_MSI_TEXT
+            "" ""
+            "The release has this build twice: this zip, for those who want no"
+            "installer, and an installer, ${msi_name}, which installs"
+            "these files for every user into ${msi_folder},"
+            "and adds that folder to the system PATH, so that onetwo runs from any"
+            "new command prompt. A newer one replaces an older one. Install it"
+            "from cmd with"
+            ""
+            "    msiexec /i ${msi_name}"
+            ""
+            "or by opening it. To remove it, uninstall \"onetwo (${msi_machine})\" in"
+            "Add or Remove Programs, or run"
+            ""
+            "    msiexec /x ${msi_name}")
+    endif()
     configure_file(packaging/windows-README.txt windows-README.txt @ONLY)
     set(windows_texts
         ${PROJECT_BINARY_DIR}/windows-README.txt README.txt
@@ -434,6 +466,31 @@ if("rpm" IN_LIST ONETWO_DIST)
     # Made aside: rpmbuild cannot work in a path with a space.
     list(APPEND dist_commands COMMAND ${PROJECT_SOURCE_DIR}/packaging/make-rpm
         ${PROJECT_BINARY_DIR} ${CPACK_RPM_FILE_NAME} ${cpack_config} -G RPM)
+endif()
+# The Windows installer, from the zip just made, by the script that
+# tools/release runs again on the zip with the signed exe: what it needs to
+# know beyond the zip is written here for both.
+if("msi" IN_LIST ONETWO_DIST)
+    foreach(tool IN ITEMS wixl msibuild faketime)
+        find_program(msi_tool ${tool} NO_CACHE)
+        if(NOT msi_tool)
+            message(FATAL_ERROR "ONETWO_DIST: the MSI needs wixl, msibuild and faketime (Debian: wixl msitools faketime)")
+        endif()
+        unset(msi_tool)
+    endforeach()
+    string(REGEX REPLACE "^Windows-" "" msi_machine ${CPACK_SYSTEM_NAME})
+    set(ONETWO_MSI ${ONETWO_ARCHIVE_NAME}.msi)
+    set(ONETWO_MSI_SETTINGS ${PROJECT_BINARY_DIR}/msi/settings.cmake)
+    onetwo_write_if_changed(${ONETWO_MSI_SETTINGS} "# What packaging/make-msi.cmake makes this build's MSI with.
+set(VERSION ${PROJECT_VERSION})
+set(MACHINE ${msi_machine})
+set([==[PUBLISHER]==] [==[${CPACK_PACKAGE_VENDOR}]==])
+set(EPOCH ${ONETWO_RELEASE_EPOCH})
+")
+    list(APPEND ONETWO_DIST_FILES ${ONETWO_MSI})
+    list(APPEND dist_commands COMMAND ${CMAKE_COMMAND} -D SETTINGS=${ONETWO_MSI_SETTINGS}
+        -D ZIP=${PROJECT_BINARY_DIR}/${ONETWO_ARCHIVE} -D OUTPUT=${PROJECT_BINARY_DIR}/${ONETWO_MSI}
+        -P ${PROJECT_SOURCE_DIR}/packaging/make-msi.cmake)
 endif()
 if("source" IN_LIST ONETWO_DIST)
     list(APPEND ONETWO_DIST_FILES ${ONETWO_SOURCE_RELEASE})

@@ -523,6 +523,42 @@ FAULTS = [
           "tests/CMakeLists.txt", "set(cases_driver ",
           "if(NOT EXISTS ${PROJECT_SOURCE_DIR}/.git)\n    return()\nendif()\nset(cases_driver "),
 
+    # The Windows MSIs.
+    Fault("msi-no-path-entry", "windows-x86", ("msi-install",),
+          "the MSI adds no PATH entry: the action that writes it is not sequenced",
+          "packaging/make-msi.cmake",
+          "execute_process(COMMAND ${msibuild} -q\n"
+          "    \"INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('WriteEnvironmentStrings', 5200)\"\n"
+          "    COMMAND_ERROR_IS_FATAL ANY)\n", ""),
+    Fault("msi-upgrade-two-path-entries", "windows-x86", ("msi-install",),
+          "an upgrade leaves two PATH entries: the upgrade code changes with the version",
+          "packaging/make-msi.cmake", "    set(upgrade_code 5B0C6F52-3F4E-4D8B-9A61-7C2E1D0B8F31)\n",
+          '    string(UUID upgrade_code NAMESPACE 5B0C6F52-3F4E-4D8B-9A61-7C2E1D0B8F31 NAME "${VERSION}" TYPE SHA1 UPPER)\n'),
+    Fault("msi-downgrade-allowed", "windows-x64", ("msi-install",),
+          "an older MSI over a newer one is not refused",
+          "packaging/onetwo.wxs.in", 'DowngradeErrorMessage="A newer version of @product_name@ is already installed: '
+          'uninstall it first to install @VERSION@."', 'AllowDowngrades="yes"'),
+    Fault("msi-path-left-after-uninstall", "windows-x64", ("msi-install",),
+          "uninstalling leaves the PATH entry: the action that takes it out is not sequenced",
+          "packaging/make-msi.cmake",
+          "execute_process(COMMAND ${msibuild} -q\n"
+          "    \"INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveEnvironmentStrings', 3300)\"\n"
+          "    COMMAND_ERROR_IS_FATAL ANY)\n", ""),
+    Fault("msi-file-left-after-uninstall", "windows-x86", ("msi-install",),
+          "uninstalling leaves a file behind: its component is permanent",
+          "packaging/make-msi.cmake", "# The package code, which wixl draws at random.\n",
+          "execute_process(COMMAND ${msibuild} -q\n"
+          "    \"UPDATE `Component` SET `Attributes` = 272 WHERE `Component` = 'c_LICENSE_txt'\"\n"
+          "    COMMAND_ERROR_IS_FATAL ANY)\n# The package code, which wixl draws at random.\n"),
+    Fault("msi-random-package-code", "windows-x64", ("reproducible",),
+          "the MSI keeps the package code that wixl draws at random",
+          "packaging/make-msi.cmake",
+          'execute_process(COMMAND ${msibuild} -s "${product_name} ${VERSION}" "${PUBLISHER}"',
+          'execute_process(COMMAND true -s "${product_name} ${VERSION}" "${PUBLISHER}"'),
+    Fault("msi-zip-readme-no-msi", "windows-x64", ("zip-texts",),
+          "the zip's README.txt does not say how to install the MSI",
+          "cmake/packaging.cmake", '            "    msiexec /i ${msi_name}"\n', '            "    msiexec ${msi_name}"\n'),
+
     # What the linters find.
     # Misspelt only once made, or codespell would find it in this file.
     Fault("lint-spelling", "lint", ("codespell",), "a misspelt word",

@@ -31,8 +31,9 @@ endif()
 # What ships, by kind, as the promise (or ONETWO_DIST) has it.
 set(archive ${shipped_dir}/${ONETWO_ARCHIVE})
 set(top ${ONETWO_ARCHIVE_NAME})
-# Each as KIND=PATH, KIND one of archive, deb, rpm, source.
+# Each as KIND=PATH, KIND one of archive, deb, rpm, msi, source.
 set(ships_archive FALSE)
+set(ships_msi FALSE)
 set(ships_deb FALSE)
 set(ships_rpm FALSE)
 set(ships_source_release FALSE)
@@ -49,6 +50,10 @@ foreach(file IN LISTS shipped_files)
         set(ships_rpm TRUE)
         set(rpm ${shipped_dir}/${file})
         set(kind rpm)
+    elseif(file MATCHES "[.]msi$")
+        set(ships_msi TRUE)
+        set(msi ${shipped_dir}/${file})
+        set(kind msi)
     else()
         set(ships_archive TRUE)
         set(archive ${shipped_dir}/${file})
@@ -151,8 +156,12 @@ if(WIN32)
     else()
         set(zip_machine x64)
     endif()
+    set(zip_msi none)
+    if(ships_msi)
+        get_filename_component(zip_msi ${msi} NAME)
+    endif()
     onetwo_tool_test(zip-texts unzip unzip
-        COMMAND ${checks}/zip-texts ${archive} ${top} ${zip_machine}
+        COMMAND ${checks}/zip-texts ${archive} ${top} ${zip_machine} ${zip_msi}
                 README.txt=${PROJECT_BINARY_DIR}/windows-README.txt
                 LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
                 NEWS.txt=${PROJECT_SOURCE_DIR}/NEWS.md)
@@ -194,6 +203,25 @@ if(WIN32)
     else()
         onetwo_missing(exe-resources python3 python3-pefile)
         onetwo_missing(exe-hardening python3 python3-pefile)
+    endif()
+endif()
+
+# The MSI, installed by Wine's msiexec into a 64-bit prefix of its own:
+# the program found on PATH, an upgrade by a newer MSI and a refused
+# downgrade, a clean uninstall, and the exe it installs as the zip's.
+if(ships_msi)
+    get_filename_component(wine_dir "${CMAKE_CROSSCOMPILING_EMULATOR}" DIRECTORY)
+    find_program(WINESERVER_EXECUTABLE wineserver HINTS ${wine_dir})
+    if(CMAKE_CROSSCOMPILING_EMULATOR AND WINESERVER_EXECUTABLE AND ONETWO_PEFILE_PYTHON)
+        onetwo_tool_test(msi-install msiinfo msitools TIMEOUT 600
+            COMMAND ${checks}/msi-install ${msi} ${archive} ${exe_machine} ${check_dir}/msi-install
+                    ${PROJECT_SOURCE_DIR}/packaging/make-msi.cmake ${ONETWO_MSI_SETTINGS}
+                    ${CMAKE_CROSSCOMPILING_EMULATOR} ${WINESERVER_EXECUTABLE}
+                    -- ${exe_checks} resources --version ${PROJECT_VERSION}
+                    --description "${PROJECT_DESCRIPTION}" --license ${PROJECT_SOURCE_DIR}/LICENSE
+                    -- ${exe_checks} hardening --machine ${exe_machine} --objdump ${CMAKE_OBJDUMP})
+    else()
+        onetwo_missing(msi-install "wine and python3 with pefile" "wine python3-pefile")
     endif()
 endif()
 
