@@ -32,9 +32,9 @@ set(ONETWO_PROMISE "" CACHE STRING
 set(preset "${ONETWO_PROMISE}")
 
 # Where the promise depends on the host, it depends on the Debian that
-# builds: Debian 12 has no musl for riscv64 and no riscv64 at all, its
-# security archive (in long-term support) no s390x, and its MinGW-w64 headers
-# give no fortify level 3.
+# builds: Debian 12 has no musl for riscv64 and no riscv64 at all, and its
+# MinGW-w64 headers give no fortify level 3. The s390x package depends on
+# what this host could install (below).
 include(${CMAKE_CURRENT_LIST_DIR}/debian-version.cmake)
 
 set(v ${PROJECT_VERSION})
@@ -74,11 +74,32 @@ elseif(preset MATCHES "^debian-(arm64|armhf|riscv64|s390x)$")
         set(promised_files "")
         set(promised_left_out TRUE)
         set(promised_why "Debian 12 has no riscv64 (libc6:riscv64): no Debian package for riscv64")
-    elseif(preset STREQUAL "debian-s390x" AND debian_version STREQUAL "12")
-        set(promised_files "")
-        set(promised_left_out TRUE)
-        string(CONCAT promised_why "Debian 12's security archive has no s390x, so its libc6:s390x lags "
-            "the system's libc6 and cannot be installed beside it: no Debian package for s390x")
+    elseif(preset STREQUAL "debian-s390x")
+        # Debian 12's long-term support carries no s390x, so its libc6:s390x
+        # lags the system's and cannot be installed beside it; a mirror may
+        # also lack that machine's copy of the current libc6. The package is
+        # made where this host has that machine's libc6 at the system's
+        # version, as tools/install-deps installs it where it can.
+        execute_process(COMMAND dpkg --print-architecture
+            OUTPUT_VARIABLE native_machine OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        set(libc6_versions "")
+        foreach(package IN ITEMS libc6:${native_machine} libc6:s390x)
+            execute_process(COMMAND dpkg-query -W "-f=\${Version}" ${package}
+                OUTPUT_VARIABLE version RESULT_VARIABLE status ERROR_QUIET)
+            if(NOT status EQUAL 0)
+                set(version none)
+            endif()
+            list(APPEND libc6_versions "${version}")
+        endforeach()
+        list(GET libc6_versions 0 system_libc6)
+        list(GET libc6_versions 1 s390x_libc6)
+        if(NOT s390x_libc6 STREQUAL system_libc6)
+            set(promised_files "")
+            set(promised_left_out TRUE)
+            string(CONCAT promised_why "libc6:s390x is ${s390x_libc6} here, not the system's libc6 ${system_libc6} "
+                "(Debian 12's long-term support has no s390x, and apt could not install it): "
+                "no Debian package for s390x")
+        endif()
     endif()
 elseif(preset MATCHES "^windows-(x86|x64)$")
     set(promised_files onetwo-${v}-Windows-${CMAKE_MATCH_1}.zip onetwo-${v}-Windows-${CMAKE_MATCH_1}.msi)
