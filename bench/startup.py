@@ -191,11 +191,13 @@ def check_hardened(name, path, layout=None):
     given a layout, has exactly those loaded segments, the first at the
     file's start. Returns its segments, as the table shows them."""
     loads, at_start, held = segments(path)
-    wanted = ["PIE", "NX stack", "separate code"]
-    if held != wanted or layout and (loads != layout or not at_start):
-        sys.exit(f"{name}: {', '.join(loads) or 'no'} loaded segments, "
-                 f"{', '.join(held) or 'none'} of {', '.join(wanted)}; expected all of them"
-                 + (f" and {', '.join(layout)} from the file's start" if layout else ""))
+    missing = [what for what in ("PIE", "NX stack", "separate code") if what not in held]
+    problems = [f"no {what}" for what in missing]
+    if layout and (loads != layout or not at_start):
+        problems.append(f"loaded segments {', '.join(loads) or 'none'}, not {', '.join(layout)} "
+                        "from the file's start")
+    if problems:
+        sys.exit(f"{name}: {'; '.join(problems)}")
     return loads
 
 
