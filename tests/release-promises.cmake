@@ -53,7 +53,7 @@ if(preset STREQUAL "release")
     set(promised_c_library musl)
     set(promised_compile_flags ${x86_flags})
     set(promised_fortify none)
-    # lld's: headers and read-only data, code, data (14,720 bytes on Debian 12).
+    # lld's: headers and read-only data, code, data (14,552 bytes as shipped on Debian 12).
     set(promised_layout R,RX,RW)
     set(promised_max_size 32768)
 elseif(preset STREQUAL "debian")
@@ -62,7 +62,7 @@ elseif(preset STREQUAL "debian")
     set(promised_c_library glibc)
     set(promised_compile_flags ${x86_flags})
     set(promised_fortify 3)
-    # GNU ld's on x86: headers, code, read-only data, data (14,392 bytes).
+    # GNU ld's on x86: headers, code, read-only data, data (14,280 bytes).
     set(promised_layout R,RX,R,RW)
     set(promised_max_size 32768)
 elseif(preset MATCHES "^windows-(x86|x64)$")
@@ -80,12 +80,12 @@ elseif(preset MATCHES "^linux-(aarch64|armhf|riscv64|s390x)$")
     set(promised_compile_flags ${cross_flags})
     set(promised_fortify none)
     # lld's, as on x86, but the code shares its first and last 64 KiB page
-    # (aarch64 13,024 bytes, armhf 9,960 on Debian 12).
+    # (aarch64 12,864 bytes, armhf 9,824 on Debian 12).
     set(promised_layout R,RX,RW)
     set(promised_max_size 32768)
     if(preset STREQUAL "linux-s390x" AND debian_version STREQUAL "12")
         # LLD 14 cannot link s390x; GNU ld's default puts the headers and
-        # read-only data in the executable segment (14,688 bytes).
+        # read-only data in the executable segment (14,552 bytes).
         set(promised_layout RX,RW)
     endif()
     if(preset STREQUAL "linux-riscv64" AND debian_version STREQUAL "12")
@@ -94,7 +94,7 @@ elseif(preset MATCHES "^linux-(aarch64|armhf|riscv64|s390x)$")
         set(promised_linkage dynamic)
         set(promised_c_library glibc)
         set(promised_fortify 3)
-        # GNU ld's default, as on s390x (6,248 bytes).
+        # GNU ld's default, as on s390x (6,144 bytes).
         set(promised_layout RX,RW)
         set(promised_why "Debian 12 has no musl for riscv64 (musl-dev:riscv64): glibc, dynamic")
     endif()
