@@ -4,16 +4,20 @@ to exit, beside the commands a user would type instead and beside the least
 any process that writes the two lines can cost.
 
     python3 bench/startup.py [--rounds N] [--seed S] [--skip-build] [--empty-env]
-                             [--extra PROGRAM]...
+                             [--no-pin] [--build-dir DIR] [--extra PROGRAM]...
 
 Its rows follow the presets named below (ARCHIVE_PRESET, DEB_PRESET,
 COMPARISON_PRESET), each configured afresh under build/bench/; then seq 2,
-busybox seq 2 and /usr/bin/printf, and the floor, ten instructions that
-make one write and exit. Every run is started by bench/spawn.c, in rounds
-in balanced orders, and must exit 0 and write exactly "1\n2\n" to standard
-output and nothing to standard error, or the benchmark stops before it
-prints any figure; a slow result never fails it. HACKING.md's Benchmark
-section says how each column is measured, and why.
+busybox seq 2 and /usr/bin/printf; the floor, ten instructions that make
+one write and exit; and the hardened floor, bench/hardened-floor.s linked
+with the release tree's own linker options. Every run is started by
+bench/spawn.c, in rounds in balanced orders, all on one CPU unless
+--no-pin, and must exit 0 and write exactly "1\n2\n" to standard output and
+nothing to standard error, or the benchmark stops before it prints any
+figure; so it does unless the archive's binary and the hardened floor are
+PIEs with a stack that is not executable and code in pages of its own. A
+slow result never fails it. HACKING.md's Benchmark section says how each
+column is measured, and why.
 """
 
 import argparse
@@ -21,6 +25,7 @@ import contextlib
 import os
 import platform
 import re
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -29,19 +34,25 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BENCH = os.path.join(ROOT, "build/bench")
-FLOOR = os.path.join(BENCH, "floor/floor")
-SPAWN = os.path.join(BENCH, "spawn")
+# Where the trees and tools are built (--build-dir), set by use_build_dir.
+BENCH = FLOOR = HARDENED = SPAWN = ""
+HARDENED_SOURCE = os.path.join(ROOT, "bench/hardened-floor.s")
 BUSYBOX = "/bin/busybox"
 EXPECTED = b"1\n2\n"
 FLOOR_NAME = "floor (one write, no libc)"
+HARDENED_NAME = "hardened floor (release's layout, no libc)"
+# The release's layout, which the hardened floor must have too: the headers
+# and read-only data, the code, the data.
+RELEASE_SEGMENTS = ["R", "RX", "RW"]
 # The presets whose settings build the shipped binaries, by name, and the
 # glibc static PIE shown beside them for comparison.
 ARCHIVE_PRESET = "release"
 DEB_PRESET = "debian"
 COMPARISON_PRESET = "release-glibc"
-# The targets for the archive's binary: shown, never enforced.
-TARGET_OVER_FLOOR_US, TARGET_SYSCALLS, TARGET_CPUID, TARGET_BYTES = 12, 7, 0, 16 * 1024
+# The targets for the archive's binary: shown, never enforced. Its time is
+# held to the hardened floor's, which costs what the layout and the kernel
+# do; only the C library's start-up and the program's own calls are over.
+TARGET_X_HARDENED, TARGET_SYSCALLS, TARGET_CPUID, TARGET_BYTES = 1.06, 7, 0, 16 * 1024
 PEAK_RUNS = 21
 # Every command runs in the same environment: the caller's, which is what a
 # user pays for (seq and printf load the locale it names), or with
@@ -63,6 +74,14 @@ _start: mov $1, %eax            # write(1, text, 4)
 text:   .ascii "1\n2\n"
         .section .note.GNU-stack, "", @progbits
 """
+
+
+def use_build_dir(path):
+    global BENCH, FLOOR, HARDENED, SPAWN
+    BENCH = os.path.abspath(path)
+    FLOOR = os.path.join(BENCH, "floor/floor")
+    HARDENED = os.path.join(BENCH, "floor/hardened-floor")
+    SPAWN = os.path.join(BENCH, "spawn")
 
 
 def build(names):
@@ -92,10 +111,25 @@ def c_library(preset):
     return named[-1]
 
 
+def release_link_options():
+    """The options the archive's binary was linked with that choose the
+    linker and the layout, from its tree's link command: the hardened floor
+    follows cmake/release-hardening.cmake, their home, without a copy."""
+    command = os.path.join(BENCH, ARCHIVE_PRESET, "CMakeFiles/onetwo.dir/link.txt")
+    try:
+        with open(command) as file:
+            words = shlex.split(file.read())
+    except FileNotFoundError:
+        sys.exit(f"{command} is missing; run without --skip-build")
+    return [word for word in words if word.startswith(("-Wl,", "-fuse-ld=", "-B", "-static", "-pie"))]
+
+
 def build_tools():
     os.makedirs(os.path.dirname(FLOOR), exist_ok=True)
     subprocess.run(["cc", "-nostdlib", "-static", "-x", "assembler", "-", "-o", FLOOR],
                    input=FLOOR_SOURCE, text=True, check=True)
+    subprocess.run(["cc", "-nostdlib", *release_link_options(), HARDENED_SOURCE, "-o", HARDENED],
+                   check=True)
     subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
                     os.path.join(ROOT, "bench/spawn.c"), "-o", SPAWN], check=True)
 
@@ -123,11 +157,66 @@ def linkage(path, configured):
     return f"{how}{pie}, {libc}"
 
 
+def segments(path):
+    """How readelf shows the file laid out: its loaded segments' permissions
+    in file order (R, RX, RW), and which of PIE, a stack that is not
+    executable (NX) and code in pages of its own it has. Code is in pages
+    of its own when no page that the kernel maps executable holds the ELF
+    headers or a byte of another segment."""
+    out = subprocess.run(["readelf", "-hldW", path], check=True, capture_output=True,
+                         text=True, env={"LC_ALL": "C"}).stdout
+    loads = [(int(offset, 16), int(size, 16), flags.replace(" ", "").replace("E", "X"))
+             for offset, size, flags in re.findall(
+                 r"^\s*LOAD\s+(0x[0-9a-f]+)\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+(0x[0-9a-f]+)\s+"
+                 r"0x[0-9a-f]+\s(...)\s", out, re.MULTILINE)]
+    stack = re.search(r"^\s*GNU_STACK(?:\s+0x[0-9a-f]+){5}\s(...)\s", out, re.MULTILINE)
+    page = os.sysconf("SC_PAGE_SIZE")
+    separate = any("X" in flags for _, _, flags in loads)
+    for i, (offset, size, flags) in enumerate(loads):
+        if "X" in flags:
+            first, end = offset // page * page, -(-(offset + size) // page) * page
+            separate &= first > 0 and not any(
+                j != i and other_size > 0 and other < end and other + other_size > first
+                for j, (other, other_size, _) in enumerate(loads))
+    has = {"PIE": bool(re.search(r"^\s*Type:\s+DYN", out, re.MULTILINE)
+                       and re.search(r"\(FLAGS_1\)\s+Flags:.* PIE\b", out)),
+           "NX stack": bool(stack) and "E" not in stack.group(1),
+           "separate code": separate}
+    at_start = bool(loads) and loads[0][0] == 0
+    return [flags for _, _, flags in loads], at_start, [what for what, held in has.items() if held]
+
+
+def check_hardened(name, path, layout=None):
+    """Stops unless the file is a PIE with an NX stack and separate code, and,
+    given a layout, has exactly those loaded segments, the first at the
+    file's start. Returns its segments, as the table shows them."""
+    loads, at_start, held = segments(path)
+    missing = [what for what in ("PIE", "NX stack", "separate code") if what not in held]
+    problems = [f"no {what}" for what in missing]
+    if layout and (loads != layout or not at_start):
+        problems.append(f"loaded segments {', '.join(loads) or 'none'}, not {', '.join(layout)} "
+                        "from the file's start")
+    if problems:
+        sys.exit(f"{name}: {'; '.join(problems)}")
+    return loads
+
+
 def stripped_size(path):
+    """The file's size stripped, and a note where it is measured otherwise:
+    strip reads a file by its section headers, so a file with none (a tool
+    has removed them) is measured as it is."""
+    header = subprocess.run(["readelf", "-hW", path], check=True, capture_output=True,
+                            text=True, env={"LC_ALL": "C"}).stdout
+    count = re.search(r"^\s*Number of section headers:\s+(\d+)", header, re.MULTILINE)
+    if count and count.group(1) == "0":
+        return os.path.getsize(path), " (no section headers: as is)"
     with tempfile.TemporaryDirectory() as scratch:
         copy = os.path.join(scratch, "stripped")
-        subprocess.run(["strip", "--strip-all", "-o", copy, path], check=True)
-        return os.path.getsize(copy)
+        stripped = subprocess.run(["strip", "--strip-all", "-o", copy, path], capture_output=True,
+                                  text=True, env={"LC_ALL": "C"})
+        if stripped.returncode != 0:
+            sys.exit(f"{path}: strip cannot read it: {stripped.stderr.strip()}")
+        return os.path.getsize(copy), ""
 
 
 @contextlib.contextmanager
@@ -209,15 +298,15 @@ def wall_times(cmds, rounds, seed):
     return times, faults
 
 
-def paired_times(floor_argv, name, argv, rounds):
-    """The floor and one command alternating, nothing else: each round's
-    nanoseconds for both."""
-    cmds = [(FLOOR_NAME, floor_argv), (name, argv)]
-    ran, _ = by_round(cmds, run_spawner("pairs", rounds, *argv_args(floor_argv), *argv_args(argv)),
+def paired_times(base, base_argv, name, argv, rounds):
+    """A floor (base) and one command alternating, nothing else: each
+    round's nanoseconds for both."""
+    cmds = [(base, base_argv), (name, argv)]
+    ran, _ = by_round(cmds, run_spawner("pairs", rounds, *argv_args(base_argv), *argv_args(argv)),
                       "paired run")
-    if len(ran) != rounds or any([n for n, _ in order] != [FLOOR_NAME, name] for order in ran):
+    if len(ran) != rounds or any([n for n, _ in order] != [base, name] for order in ran):
         sys.exit("spawn pairs: the rounds did not alternate the floor and the command")
-    return {which: [dict(order)[which] for order in ran] for which in (FLOOR_NAME, name)}
+    return {which: [dict(order)[which] for order in ran] for which in (base, name)}
 
 
 def quartiles(values):
@@ -368,6 +457,8 @@ NOTES = """\
 floor: one write and exit_group, no C library: what the kernel costs to start,
   run and reap a process; "over floor" (its quartiles in parentheses) and
   "x floor" are each command's distance from it, per round.
+hardened floor: the same, linked as the archive's binary is (static PIE, its
+  segments, NX stack, separate code): "x hardened" is the distance from it.
 printf here is /usr/bin/printf: a shell's builtin printf starts no process at
   all, so it has no row.
 instructions, CPUID: single-stepped on this processor, from the first
@@ -383,10 +474,15 @@ def main():
     parser.add_argument("--skip-build", action="store_true")
     parser.add_argument("--empty-env", action="store_true",
                         help="run every command with an empty environment")
+    parser.add_argument("--no-pin", action="store_true",
+                        help="let the runs move between CPUs (default: every run on one CPU)")
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build/bench"), metavar="DIR",
+                        help="where the trees and the tools are built (default: build/bench)")
     parser.add_argument("--extra", action="append", default=[], metavar="PROGRAM",
                         help="one more row, a program built elsewhere (a variant of the "
                              "archive's binary, say), checked and timed like the others")
     args = parser.parse_args()
+    use_build_dir(args.build_dir)
     if args.rounds < 1:
         parser.error("--rounds must be at least 1")
     if args.seed is None:
@@ -416,6 +512,8 @@ def main():
             sys.exit(f"{path} is missing; run without --skip-build")
         cmds.append((f"onetwo, {role} ({preset}: {linkage(path, c_library(preset))})", [path]))
     archive_name = cmds[0][0]
+    layouts = {archive_name: check_hardened(archive_name, cmds[0][1][0]),
+               HARDENED_NAME: check_hardened(HARDENED_NAME, HARDENED, RELEASE_SEGMENTS)}
     for path in args.extra:
         if not os.access(path, os.X_OK):
             sys.exit(f"{path}: not an executable file")
@@ -425,42 +523,51 @@ def main():
         ("busybox seq 2", [BUSYBOX, "seq", "2"]),
         ("printf '1\\n2\\n'", ["/usr/bin/printf", "1\\n2\\n"]),
         (FLOOR_NAME, [FLOOR]),
+        (HARDENED_NAME, [HARDENED]),
     ]
     if len(cmds) > 16 or len(set(name for name, _ in cmds)) != len(cmds):
         sys.exit("at most 16 commands, each named once")
     block = block_rounds(len(cmds))
     rounds = -(-args.rounds // block) * block
+    # One CPU for every run, and the spawner on it: a run that the scheduler
+    # starts on another CPU, or moves, pays for caches that the others do not.
+    pinned = "not pinned (--no-pin)"
+    if not args.no_pin:
+        cpu = max(os.sched_getaffinity(0))
+        os.sched_setaffinity(0, {cpu})
+        pinned = f"every run on CPU {cpu}"
 
     # Every run is checked before any figure is printed.
     syscalls = {name: traced_run(name, argv) for name, argv in cmds}
     steps = {name: stepped(name, argv) for name, argv in cmds}
     peaks = {name: peak(name, argv) for name, argv in cmds}
     sizes = {name: stripped_size(argv[0]) for name, argv in cmds}
+    layouts.update((name, segments(argv[0])[0]) for name, argv in cmds if name not in layouts)
     wall_times(cmds, block, args.seed + 1)  # warm the page cache and the branch predictors
     times, faults = wall_times(cmds, rounds, args.seed)
-    paired = paired_times([FLOOR], archive_name, cmds[0][1], rounds)
+    paired = paired_times(HARDENED_NAME, [HARDENED], archive_name, cmds[0][1], rounds)
     nothing = run_spawner("null", rounds)
     from_python = python_spawn_times([FLOOR], rounds)
     own = spawner_instructions()
 
     floor = times[FLOOR_NAME]
 
-    def ratio(name):
-        return statistics.median(t / b for t, b in zip(times[name], floor))
+    def ratio(name, base=FLOOR_NAME, source=times):
+        return statistics.median(t / b for t, b in zip(source[name], source[base]))
 
-    def over(name, source=times):
-        """Quartiles of the per-round difference from the floor, in µs."""
-        return [q / 1e3 for q in quartiles([t - b for t, b in zip(source[name], source[FLOOR_NAME])])]
+    def over(name, source=times, base=FLOOR_NAME):
+        """Quartiles of the per-round difference from a floor, in µs."""
+        return [q / 1e3 for q in quartiles([t - b for t, b in zip(source[name], source[base])])]
 
     def median_us(values):
         return statistics.median(values) / 1e3
 
     locale = ENV.get("LC_ALL") or ENV.get("LANG") or "unset"
     print(f"{machine()}\n{rounds} balanced rounds ({rounds // block} blocks of {block}, seed "
-          f"{args.seed}); standard output is /dev/null; environment: {len(ENV)} variables, "
-          f"locale {locale}\n")
-    header = ("command", "median wall", "over floor", "x floor", "instructions", "syscalls",
-              "CPUID", "page faults", "peak RSS", "stripped")
+          f"{args.seed}), {pinned}; standard output is /dev/null; environment: {len(ENV)} "
+          f"variables, locale {locale}\n")
+    header = ("command", "median wall", "over floor", "x floor", "x hardened", "segments",
+              "instructions", "syscalls", "CPUID", "page faults", "peak RSS", "stripped")
     rows = []
     for name, _ in cmds:
         low, middle, high = over(name)
@@ -469,12 +576,14 @@ def main():
             f"{median_us(times[name]):.0f} µs",
             f"{middle:.1f} µs ({low:.1f} to {high:.1f})",
             f"{ratio(name):.2f}",
+            f"{ratio(name, HARDENED_NAME):.2f}",
+            ", ".join(layouts[name]),
             f"{steps[name][0]:,}",
             str(syscalls[name]),
             str(steps[name][1]),
             f"{statistics.median(faults[name]):.0f}",
             f"{peaks[name]} KiB",
-            f"{sizes[name]:,} B",
+            f"{sizes[name][0]:,} B{sizes[name][1]}",
         ))
     widths = [max(len(row[i]) for row in rows + [header]) for i in range(len(header))]
     for row in [header, tuple("-" * w for w in widths)] + rows:
@@ -487,20 +596,22 @@ def main():
           f"a vfork whose child exits at once,\n  reaped, {bare:.0f} µs; the floor started from "
           f"Python's os.posix_spawn {python:.0f} µs, {python - median_us(floor):.0f} µs more "
           "than from the spawner.")
-    low, middle, high = over(archive_name)
-    pair_low, pair_middle, pair_high = over(archive_name, paired)
+    low, middle, high = over(archive_name, base=HARDENED_NAME)
+    pair_low, pair_middle, pair_high = over(archive_name, paired, HARDENED_NAME)
     agrees = low <= pair_middle <= high
-    print(f"paired check: {archive_name} alternating with the floor alone, {rounds} pairs:\n"
-          f"  {pair_middle:.1f} µs over the floor ({pair_low:.1f} to {pair_high:.1f}), against "
+    print(f"paired check: {archive_name} alternating with the hardened floor alone, {rounds} pairs:\n"
+          f"  {pair_middle:.1f} µs over it ({pair_low:.1f} to {pair_high:.1f}), "
+          f"x {ratio(archive_name, HARDENED_NAME, paired):.2f}, against "
           f"{middle:.1f} ({low:.1f} to {high:.1f}) in the table: "
           + ("agrees, within the table's quartiles" if agrees else
              "DISAGREES: outside the table's quartiles; the machine was busy, or the order "
              "of the rounds is not neutral"))
-    calls, cpuid, size = syscalls[archive_name], steps[archive_name][1], sizes[archive_name]
+    calls, cpuid, size = syscalls[archive_name], steps[archive_name][1], sizes[archive_name][0]
+    x_hardened = ratio(archive_name, HARDENED_NAME)
     print(f"targets for {archive_name}:")
     for what, value, met in (
-            (f"<= {TARGET_OVER_FLOOR_US} µs over the floor", f"{middle:.1f} µs",
-             middle <= TARGET_OVER_FLOOR_US),
+            (f"<= {TARGET_X_HARDENED} x the hardened floor, as a PIE with an NX stack and "
+             "separate code", f"{x_hardened:.2f}", x_hardened <= TARGET_X_HARDENED),
             (f"<= {TARGET_SYSCALLS} system calls", str(calls), calls <= TARGET_SYSCALLS),
             ("no CPUID executed", str(cpuid), cpuid <= TARGET_CPUID),
             (f"<= {TARGET_BYTES // 1024} KiB stripped", f"{size:,} B", size <= TARGET_BYTES)):

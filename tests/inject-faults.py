@@ -184,7 +184,7 @@ FAULTS = [
     Fault("musl-gnu-ld", "linux-armhf", ("elf-hardening-archive",),
           "the musl build linked by GNU ld where lld links it: four segments, not three",
           "cmake/release-hardening.cmake", "        list(PREPEND link_layout ${lld_options})\n", ""),
-    Fault("musl-code-shares-pages", "release", ("elf-hardening-archive", "elf-hardening-rpm"),
+    Fault("musl-code-shares-pages", "release", ("elf-hardening-archive", "elf-hardening-rpm", "bench"),
           "lld without separate code on x86: the code's pages also map the headers and data",
           "cmake/release-hardening.cmake", "        list(APPEND link_layout -Wl,-z,separate-code)\n", ""),
     # Dropping --nxcompat or --dynamicbase changes nothing with binutils 2.36
@@ -600,6 +600,29 @@ FAULTS = [
           "tools/release no longer ships the armhf Debian package", "tools/release",
           "presets=(release debian debian-arm64 debian-armhf debian-riscv64",
           "presets=(release debian debian-arm64 debian-riscv64"),
+
+    # The benchmark's own checks, and the layout and size each machine ships.
+    Fault("bench-order-unbalanced", "release", ("bench",),
+          "the benchmark's rounds rotate the commands: each always follows the same one",
+          "bench/spawn.c", "int step = j % 2 ? (j + 1) / 2 : n - j / 2;", "int step = j;"),
+    Fault("bench-floor-other-bytes", "release", ("bench",), "the hardened floor writes 1 and 3",
+          "bench/hardened-floor.s", 'text:   .ascii "1\\n2\\n"', 'text:   .ascii "1\\n3\\n"'),
+    Fault("bench-strips-headless", "release", ("bench",),
+          "the benchmark strips an --extra program that has no section headers",
+          "bench/startup.py", '    if count and count.group(1) == "0":\n', "    if False:\n"),
+    Fault("bench-unpinned", "release", ("bench",), "the benchmark's runs move between CPUs by default",
+          "bench/startup.py", "    if not args.no_pin:\n", "    if args.no_pin:\n"),
+    Fault("bench-floor-not-hardened", "release", ("bench",),
+          "the hardened floor linked without the release's options: not a PIE, other segments",
+          "bench/startup.py", "*release_link_options(), HARDENED_SOURCE", '"-static", HARDENED_SOURCE'),
+    Fault("aarch64-code-own-pages", "linux-aarch64", ("elf-hardening-archive",),
+          "the 64-bit ARM code in 64 KiB pages of its own: the same segments, a program ten times larger",
+          "cmake/release-hardening.cmake", 'MATCHES "^(x86_64|AMD64|i[3-6]86)$")',
+          'MATCHES "^(x86_64|AMD64|i[3-6]86|aarch64)$")'),
+    Fault("s390x-separate-code", "linux-s390x", ("elf-hardening-archive",),
+          "GNU ld's separate code on s390x: R, RX, R, RW where RX, RW ships",
+          "cmake/release-hardening.cmake", 'MATCHES "^(x86_64|AMD64|i[3-6]86)$")',
+          'MATCHES "^(x86_64|AMD64|i[3-6]86|s390x)$")', debian="12"),
 ]
 
 

@@ -7,7 +7,11 @@
 #
 # Sets preset (the preset this build was configured with, ONETWO_PROMISE,
 # or empty for a build of no preset's), promised_files, promised_linkage,
-# promised_c_library, promised_compile_flags, promised_fortify and
+# promised_c_library, promised_compile_flags, promised_fortify,
+# promised_layout (the Linux program's loaded segments in file order, as
+# elf-hardening reads them), promised_max_size (a ceiling in bytes on that
+# program as it ships, with headroom for other compilers and C libraries:
+# the order of the segments cannot show code padded to 64 KiB pages) and
 # promised_why (why this host is promised less than the others, or empty),
 # or leaves promised_files empty for a build that is no shipping preset's.
 # promised_left_out is TRUE for a shipping preset that makes nothing on this
@@ -48,6 +52,8 @@ set(promised_c_library "")
 set(promised_compile_flags "")
 set(promised_fortify "")
 set(promised_left_out FALSE)
+set(promised_layout "")
+set(promised_max_size "")
 
 if(preset STREQUAL "release")
     set(promised_files onetwo-${v}-Linux-x86_64.tar.gz onetwo-${v}-1.x86_64.rpm onetwo-${v}.tar.gz)
@@ -55,12 +61,18 @@ if(preset STREQUAL "release")
     set(promised_c_library musl)
     set(promised_compile_flags ${x86_flags})
     set(promised_fortify none)
+    # lld's: headers and read-only data, code, data (14,552 bytes as shipped on Debian 12).
+    set(promised_layout R,RX,RW)
+    set(promised_max_size 32768)
 elseif(preset STREQUAL "debian")
     set(promised_files onetwo_${v}-1_amd64.deb)
     set(promised_linkage dynamic)
     set(promised_c_library glibc)
     set(promised_compile_flags ${x86_flags})
     set(promised_fortify 3)
+    # GNU ld's on x86: headers, code, read-only data, data (14,280 bytes).
+    set(promised_layout R,RX,R,RW)
+    set(promised_max_size 32768)
 elseif(preset MATCHES "^debian-(arm64|armhf|riscv64|s390x)$")
     # Debian's name for the machine, as the package's Architecture says it.
     set(promised_files onetwo_${v}-1_${CMAKE_MATCH_1}.deb)
@@ -68,6 +80,15 @@ elseif(preset MATCHES "^debian-(arm64|armhf|riscv64|s390x)$")
     set(promised_c_library glibc)
     set(promised_compile_flags ${cross_flags})
     set(promised_fortify 3)
+    # GNU ld's default off x86: the headers and read-only data share the
+    # code's segment. aarch64 aligns each segment to 64 KiB pages, so its
+    # file holds a page of padding (67,384 bytes on Debian 12).
+    set(promised_layout RX,RW)
+    if(preset STREQUAL "debian-arm64")
+        set(promised_max_size 98304)
+    else()
+        set(promised_max_size 32768)
+    endif()
     # dpkg-shlibdeps reads the machine's C library from its libc6, which
     # dpkg multiarch must install beside the system's own.
     if(preset STREQUAL "debian-riscv64" AND debian_version STREQUAL "12")
@@ -115,12 +136,23 @@ elseif(preset MATCHES "^linux-(aarch64|armhf|riscv64|s390x)$")
     set(promised_c_library musl)
     set(promised_compile_flags ${cross_flags})
     set(promised_fortify none)
+    # lld's, as on x86, but the code shares its first and last 64 KiB page
+    # (aarch64 12,864 bytes, armhf 9,824 on Debian 12).
+    set(promised_layout R,RX,RW)
+    set(promised_max_size 32768)
+    if(preset STREQUAL "linux-s390x" AND debian_version STREQUAL "12")
+        # LLD 14 cannot link s390x; GNU ld's default puts the headers and
+        # read-only data in the executable segment (14,552 bytes).
+        set(promised_layout RX,RW)
+    endif()
     if(preset STREQUAL "linux-riscv64" AND debian_version STREQUAL "12")
         # Named for what it needs, apart from the static ones.
         set(promised_files onetwo-${v}-Linux-riscv64-glibc.tar.gz)
         set(promised_linkage dynamic)
         set(promised_c_library glibc)
         set(promised_fortify 3)
+        # GNU ld's default, as on s390x (6,144 bytes).
+        set(promised_layout RX,RW)
         set(promised_why "Debian 12 has no musl for riscv64 (musl-dev:riscv64): glibc, dynamic")
     endif()
 endif()
