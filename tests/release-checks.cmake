@@ -10,10 +10,6 @@ set(checks ${CMAKE_CURRENT_SOURCE_DIR}/release-checks)
 set(check_dir ${CMAKE_CURRENT_BINARY_DIR}/release-checks)
 set(shipped_dir ${PROJECT_BINARY_DIR})
 
-include(${CMAKE_CURRENT_SOURCE_DIR}/tool-test.cmake)
-function(onetwo_missing test program package)
-    add_test(NAME ${test} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/missing-tool ${test} ${program} ${package})
-endfunction()
 
 # The preset that configured this build names its promises; the checks that
 # build the preset again need that name too.
@@ -81,7 +77,6 @@ endif()
 
 # The archive: the program and its documents, owned by root.
 if(WIN32)
-    find_program(ZIPINFO_EXECUTABLE zipinfo)
     set(expected_entries
         "-rw-r--r-- ${top}/LICENSE.txt"
         "-rw-r--r-- ${top}/NEWS.txt"
@@ -102,11 +97,10 @@ else()
         "-rw-r--r-- ${top}/share/man/man1/onetwo.1")
 endif()
 string(JOIN "\n" expected_entries ${expected_entries})
-if(NOT ships_archive)
-    # Nothing to look into.
-elseif(WIN32 AND NOT ZIPINFO_EXECUTABLE)
-    onetwo_missing(archive-contents zipinfo unzip)
-else()
+if(ships_archive AND WIN32)
+    onetwo_tool_test(archive-contents zipinfo unzip
+        COMMAND ${checks}/archive-contents ${archive} ${expected_entries})
+elseif(ships_archive)
     add_test(NAME archive-contents COMMAND ${checks}/archive-contents ${archive} ${expected_entries})
 endif()
 
@@ -142,14 +136,10 @@ endif()
 # The archive's README followed in roots that hold only busybox (and GNU tar
 # and sha256sum beside it): its check of the archive, install, removal.
 if(NOT WIN32 AND ships_archive)
-    if(EXISTS /bin/busybox)
-        add_test(NAME archive-install
-            COMMAND ${checks}/archive-install ${archive} ${shipped_dir}/SHA256SUMS
-                    ${check_dir}/archive-install ${linkage} ${CMAKE_CROSSCOMPILING_EMULATOR})
-        set_tests_properties(archive-install PROPERTIES TIMEOUT 120)
-    else()
-        onetwo_missing(archive-install busybox busybox-static)
-    endif()
+    # /bin/busybox, where Debian's busybox-static puts it.
+    onetwo_tool_test(archive-install busybox busybox-static PATHS /bin TIMEOUT 120
+        COMMAND ${checks}/archive-install ${archive} ${shipped_dir}/SHA256SUMS
+                ${check_dir}/archive-install ${linkage} ${CMAKE_CROSSCOMPILING_EMULATOR})
 endif()
 
 # The zip's texts: their sources, with CR LF line ends; its README names
@@ -191,22 +181,19 @@ if(WIN32)
     else()
         set(exe_machine x64)
     endif()
+    set(exe_checks ${ONETWO_PEFILE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/exe-checks.py)
+    set(exe_member --member ${top}/$<TARGET_FILE_NAME:onetwo>)
+    onetwo_tool_test(exe-resources python3 python3-pefile FOUND "${ONETWO_PEFILE_PYTHON}"
+        COMMAND ${exe_checks} resources --version ${PROJECT_VERSION}
+                --description "${PROJECT_DESCRIPTION}"
+                --license ${PROJECT_SOURCE_DIR}/LICENSE ${exe_member} ${archive})
+    onetwo_tool_test(exe-hardening python3 python3-pefile FOUND "${ONETWO_PEFILE_PYTHON}"
+        COMMAND ${exe_checks} hardening --machine ${exe_machine} --objdump ${CMAKE_OBJDUMP}
+                ${exe_member} ${archive})
+    # What version-bump runs on the zip of another version.
     if(ONETWO_PEFILE_PYTHON)
-        set(exe_checks ${ONETWO_PEFILE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/exe-checks.py)
-        set(exe_member --member ${top}/$<TARGET_FILE_NAME:onetwo>)
-        add_test(NAME exe-resources
-            COMMAND ${exe_checks} resources --version ${PROJECT_VERSION}
-                    --description "${PROJECT_DESCRIPTION}"
-                    --license ${PROJECT_SOURCE_DIR}/LICENSE ${exe_member} ${archive})
-        add_test(NAME exe-hardening
-            COMMAND ${exe_checks} hardening --machine ${exe_machine} --objdump ${CMAKE_OBJDUMP}
-                    ${exe_member} ${archive})
-        # What version-bump runs on the zip of another version.
         set(ONETWO_EXE_CHECK ${exe_checks} resources
             --description "${PROJECT_DESCRIPTION}" --license ${PROJECT_SOURCE_DIR}/LICENSE)
-    else()
-        onetwo_missing(exe-resources python3 python3-pefile)
-        onetwo_missing(exe-hardening python3 python3-pefile)
     endif()
 endif()
 
@@ -225,7 +212,7 @@ if(ships_msi)
                     --description "${PROJECT_DESCRIPTION}" --license ${PROJECT_SOURCE_DIR}/LICENSE
                     -- ${exe_checks} hardening --machine ${exe_machine} --objdump ${CMAKE_OBJDUMP})
     else()
-        onetwo_missing(msi-install "wine and python3 with pefile" "wine python3-pefile")
+        onetwo_tool_test(msi-install "wine and python3 with pefile" "wine python3-pefile" FOUND "")
     endif()
 endif()
 
