@@ -17,7 +17,9 @@
 #
 # prints "VERSION YYYY-MM-DD EPOCH" of the top entry of the NEWS.md beside
 # it, after the same checks of every entry.
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+# Included by another script (tests/release-promises.cmake run with -P), it
+# sets PROJECT_VERSION to that entry's version where none is given.
+if(CMAKE_SCRIPT_MODE_FILE)
     cmake_minimum_required(VERSION 3.25)
     set(onetwo_news_script ON)
     get_filename_component(PROJECT_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
@@ -144,7 +146,7 @@ if(NOT DEFINED ONETWO_RELEASE_DATE)
         "NEWS.md has no entry for version ${PROJECT_VERSION}: add a heading "
         "'## ${PROJECT_VERSION} (YYYY-MM-DD)' with the release's day and what changed for users")
 endif()
-if(onetwo_news_script)
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     execute_process(COMMAND ${CMAKE_COMMAND} -E echo
         "${PROJECT_VERSION} ${ONETWO_RELEASE_DATE} ${ONETWO_RELEASE_EPOCH}")
 endif()

@@ -598,8 +598,8 @@ FAULTS = [
           "    if [[ $promise == left-out\\ * ]]; then\n", "    if false; then\n", debian="12"),
     Fault("release-drops-a-machine", "lint", ("release-tool",),
           "tools/release no longer ships the armhf Debian package", "tools/release",
-          "presets=(release debian debian-arm64 debian-armhf debian-riscv64",
-          "presets=(release debian debian-arm64 debian-riscv64"),
+          '    if [[ $promise == left-out\\ * ]]; then\n',
+          '    if [[ $preset == debian-armhf ]]; then continue; fi\n    if [[ $promise == left-out\\ * ]]; then\n'),
 
     # The benchmark's own checks, and the layout and size each machine ships.
     Fault("bench-order-unbalanced", "release", ("bench",),

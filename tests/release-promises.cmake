@@ -18,18 +18,33 @@
 # host (promised_why says why): tools/release and tools/run-tests leave it
 # out, and its configure stops.
 #
-# Run as a script, it says what PRESET promises here, for the tools:
+# Run as a script, it says what PRESET promises here, for the tools, with
+# the version of NEWS.md's top entry unless PROJECT_VERSION gives one:
 #
-#     cmake -D ONETWO_PROMISE=PRESET -D PROJECT_VERSION=X.Y.Z -P tests/release-promises.cmake
+#     cmake -D ONETWO_PROMISE=PRESET [-D PROJECT_VERSION=X.Y.Z] -P tests/release-promises.cmake
 #
-# prints "ships FILE..." or "left-out WHY", or "none" for no shipping preset.
+# prints "ships FILE..." or "left-out WHY", or "none" for no shipping preset;
+# with -D ONETWO_LIST_PRESETS=ON instead, "presets PRESET...": every preset
+# that ships, in the order tools/release gathers them.
 #
 # The promise follows the preset, which names itself (cmake/presets/
 # flags.json), never the build directory: a packager's plain
 # `cmake -S . -B build/release` promises nothing beyond what it makes.
 
+# The presets whose files make the release, a Debian package of every
+# machine among them.
+set(onetwo_shipping_presets release debian debian-arm64 debian-armhf debian-riscv64 debian-s390x
+    windows-x86 windows-x64 linux-aarch64 linux-armhf linux-riscv64 linux-s390x)
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     cmake_minimum_required(VERSION 3.25)
+    if(ONETWO_LIST_PRESETS)
+        string(JOIN " " presets ${onetwo_shipping_presets})
+        message("presets ${presets}")
+        return()
+    endif()
+    if(NOT DEFINED PROJECT_VERSION)
+        include(${CMAKE_CURRENT_LIST_DIR}/../cmake/release-notes.cmake)
+    endif()
 endif()
 set(ONETWO_PROMISE "" CACHE STRING
     "The preset whose promise the release checks hold this build to; each release preset gives its own name")
