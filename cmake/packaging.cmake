@@ -16,6 +16,12 @@ endforeach()
 if("msi" IN_LIST ONETWO_DIST AND NOT (WIN32 AND "archive" IN_LIST ONETWO_DIST))
     message(FATAL_ERROR "ONETWO_DIST: the MSI is made from the Windows zip: a Windows build with archive too")
 endif()
+# The RPM carries a static program alone (below): a build that fell back
+# to glibc (cmake/release-hardening.cmake) makes none.
+if("rpm" IN_LIST ONETWO_DIST AND ONETWO_C_LIBRARY STREQUAL "glibc")
+    message(STATUS "ONETWO_DIST: no RPM: the program is linked against glibc, which an RPM built here cannot name")
+    list(REMOVE_ITEM ONETWO_DIST rpm)
+endif()
 
 # Writes CONTENT to FILE only when it differs, so that what is made from
 # FILE is not made again at every configure.
@@ -351,8 +357,9 @@ endif()
 
 # The RPM, for Fedora, RHEL, openSUSE and the like. Built here, it cannot
 # compute another distribution's library dependencies, so it carries the
-# static program that needs none. rpmbuild writes the build time and host
-# into the package: the macros below make them the release's and fixed.
+# static program that needs none (a build that fell back to glibc makes
+# none, above). rpmbuild writes the build time and host into the package: the macros
+# below make them the release's and fixed.
 if("rpm" IN_LIST ONETWO_DIST)
     find_program(RPMBUILD_EXECUTABLE rpmbuild)
     if(NOT RPMBUILD_EXECUTABLE)
@@ -362,9 +369,15 @@ if("rpm" IN_LIST ONETWO_DIST)
     set(CPACK_RPM_PACKAGE_LICENSE MIT)
     set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
     set(CPACK_RPM_PACKAGE_URL "${ONETWO_HOMEPAGE}")
+    # The machine as RPM systems name it, in the header and the file name;
+    # CPack has rpmbuild build for it (--target). 32-bit ARM hard-float is
+    # armv7hl there.
     set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "armhf")
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE armv7hl)
+    endif()
     set(CPACK_RPM_FILE_NAME
-        ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.${CMAKE_SYSTEM_PROCESSOR}.rpm)
+        ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.${CPACK_RPM_PACKAGE_ARCHITECTURE}.rpm)
     set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm/changelog)
     onetwo_write_if_changed(${CPACK_RPM_CHANGELOG_FILE} "${ONETWO_RPM_CHANGELOG}")
     set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
@@ -400,6 +413,15 @@ if("rpm" IN_LIST ONETWO_DIST)
         "%define use_source_date_epoch_as_buildtime 1"
         "%define clamp_mtime_to_source_date_epoch 1"
         "%define source_date_epoch_from_changelog 0")
+    # rpmbuild's scripts after the install strip the program again with the
+    # host's strip and objdump, which do not know another machine's ELF:
+    # they get the target's, which CPack has stripped it with already.
+    if(NOT CMAKE_STRIP OR NOT CMAKE_OBJDUMP)
+        message(FATAL_ERROR "ONETWO_DIST: the RPM needs the target's strip and objdump")
+    endif()
+    string(APPEND CPACK_RPM_SPEC_MORE_DEFINE "\n"
+        "%define __strip ${CMAKE_STRIP}\n"
+        "%define __objdump ${CMAKE_OBJDUMP}")
 endif()
 
 if(compressed)

@@ -234,7 +234,8 @@ if(ships_rpm)
                 ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc
                 ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-before-2.7
                 ${PROJECT_SOURCE_DIR}/packaging/rpmlintrc-unsigned)
-    add_test(NAME rpm-install COMMAND ${checks}/rpm-install ${rpm} ${check_dir}/rpm-install)
+    add_test(NAME rpm-install
+        COMMAND ${checks}/rpm-install ${rpm} ${check_dir}/rpm-install ${CMAKE_CROSSCOMPILING_EMULATOR})
     set_tests_properties(rpm-install PROPERTIES TIMEOUT 120)
 endif()
 

@@ -146,7 +146,12 @@ elseif(preset MATCHES "^windows-(x86|x64)$")
         set(promised_why "Debian 12's MinGW-w64 headers give fortify level 2 at most")
     endif()
 elseif(preset MATCHES "^linux-(aarch64|armhf|riscv64|s390x)$")
-    set(promised_files onetwo-${v}-Linux-${CMAKE_MATCH_1}.tar.gz)
+    # The RPM names the machine as RPM systems do.
+    set(rpm_machine ${CMAKE_MATCH_1})
+    if(rpm_machine STREQUAL "armhf")
+        set(rpm_machine armv7hl)
+    endif()
+    set(promised_files onetwo-${v}-Linux-${CMAKE_MATCH_1}.tar.gz onetwo-${v}-1.${rpm_machine}.rpm)
     set(promised_linkage static)
     set(promised_c_library musl)
     set(promised_compile_flags ${cross_flags})
@@ -161,14 +166,15 @@ elseif(preset MATCHES "^linux-(aarch64|armhf|riscv64|s390x)$")
         set(promised_layout RX,RW)
     endif()
     if(preset STREQUAL "linux-riscv64" AND debian_version STREQUAL "12")
-        # Named for what it needs, apart from the static ones.
+        # Named for what it needs, apart from the static ones; no RPM, which
+        # carries the static program alone.
         set(promised_files onetwo-${v}-Linux-riscv64-glibc.tar.gz)
         set(promised_linkage dynamic)
         set(promised_c_library glibc)
         set(promised_fortify 3)
         # GNU ld's default, as on s390x (6,144 bytes).
         set(promised_layout RX,RW)
-        set(promised_why "Debian 12 has no musl for riscv64 (musl-dev:riscv64): glibc, dynamic")
+        set(promised_why "Debian 12 has no musl for riscv64 (musl-dev:riscv64): glibc, dynamic, and no RPM")
     endif()
 endif()
 

@@ -36,11 +36,12 @@ if(NOT ONETWO_CROSS_CXX)
         "(Debian: g++-${ONETWO_TARGET_TRIPLET})")
 endif()
 set(CMAKE_CXX_COMPILER ${ONETWO_CROSS_CXX})
-# The binutils of the same triplet, for stripping the program. CMake would
-# take them from a g++'s prefix, but not from the gcc that musl.cmake names
-# as the C++ compiler.
+# The binutils of the same triplet, for stripping the program (rpmbuild's
+# scripts take objdump too). CMake would take them from a g++'s prefix, but
+# not from the gcc that musl.cmake names as the C++ compiler.
 find_program(CMAKE_STRIP ${ONETWO_TARGET_TRIPLET}-strip)
 find_program(CMAKE_OBJCOPY ${ONETWO_TARGET_TRIPLET}-objcopy)
+find_program(CMAKE_OBJDUMP ${ONETWO_TARGET_TRIPLET}-objdump)
 
 # The target's library root (/usr/aarch64-linux-gnu) holds the directory of
 # the compiler's C library.
