@@ -920,7 +920,7 @@ def main(argv):
     # The controls first, then the faults in the table's order.
     order = {fault.name: index for index, fault in enumerate(chosen)}
     results.sort(key=lambda r: (0, r.preset, 0) if r.name.startswith("control-") else (1, "", order[r.name]))
-    width = max(len(r.name) for r in results)
+    width = max((len(r.name) for r in results), default=0)
     lines = []
     for result in results:
         lines.append(f"{result.name:{width}}  {result.preset:13}  {result.seconds:5.0f} s  "
