@@ -623,6 +623,11 @@ FAULTS = [
           "GNU ld's separate code on s390x: R, RX, R, RW where RX, RW ships",
           "cmake/release-hardening.cmake", 'MATCHES "^(x86_64|AMD64|i[3-6]86)$")',
           'MATCHES "^(x86_64|AMD64|i[3-6]86|s390x)$")', debian="12"),
+
+    # The Windows MSIs' cabinet times, which Debian 13's faketime would move.
+    Fault("msi-cabinet-times-faked", "windows-x86", ("reproducible",),
+          "the MSI's cabinet holds each file's time as faketime moves it, by EPOCH less the real time",
+          "packaging/make-msi.cmake", " TZ=UTC NO_FAKE_STAT=1 ", " TZ=UTC ", debian="13"),
 ]
 
 
