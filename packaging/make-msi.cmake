@@ -120,13 +120,17 @@ foreach(pair IN ITEMS "&=&amp;" "<=&lt;" ">=&gt;" "\"=&quot;")
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/onetwo.wxs.in ${work}/onetwo.wxs @ONLY)
 
-# wixl and msibuild write the time they run as the package's times (its
-# summary's and the cabinet's): both run with the clock stopped at EPOCH,
-# in UTC, for the cabinet's times are local ones, and out of any faked
-# clock of the caller's (reprotest's), which would move EPOCH.
+# wixl and msibuild write the time they run as the summary's times, and
+# wixl each file's modification time (EPOCH, set above) as its time in the
+# cabinet: both run with the clock stopped at EPOCH, in UTC, for the
+# cabinet's times are local ones, and out of any faked clock of the
+# caller's (reprotest's), which would move EPOCH. NO_FAKE_STAT: faketime
+# would also move the times that statx reports, by as far as it moves the
+# clock, that is by EPOCH less the real time (Debian 13's faketime does;
+# 12's fakes no statx), and each cabinet would hold another time.
 execute_process(COMMAND date -u -d @${EPOCH} "+%Y-%m-%d %H:%M:%S"
     OUTPUT_VARIABLE clock OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-set(at_epoch ${CMAKE_COMMAND} -E env --unset=LD_PRELOAD --unset=FAKETIME --unset=FAKETIME_SHARED TZ=UTC ${FAKETIME} ${clock})
+set(at_epoch ${CMAKE_COMMAND} -E env --unset=LD_PRELOAD --unset=FAKETIME --unset=FAKETIME_SHARED TZ=UTC NO_FAKE_STAT=1 ${FAKETIME} ${clock})
 set(msi ${work}/onetwo.msi)
 # wixl takes each file's Source only relative to where it runs.
 execute_process(COMMAND ${at_epoch} ${WIXL} --arch ${wixl_arch} -o ${msi} onetwo.wxs

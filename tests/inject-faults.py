@@ -679,6 +679,11 @@ FAULTS = [
     Fault("readme-dnf-nogpgcheck", "full-release", ("full-release-signed",),
           "README's dnf line turns every signature check off", "README.md",
           "dnf -y install onetwo", "dnf -y --nogpgcheck install onetwo"),
+
+    # The Windows MSIs' cabinet times, which Debian 13's faketime would move.
+    Fault("msi-cabinet-times-faked", "windows-x86", ("reproducible",),
+          "the MSI's cabinet holds each file's time as faketime moves it, by EPOCH less the real time",
+          "packaging/make-msi.cmake", " TZ=UTC NO_FAKE_STAT=1 ", " TZ=UTC ", debian="13"),
 ]
 
 
@@ -976,7 +981,7 @@ def main(argv):
     # The controls first, then the faults in the table's order.
     order = {fault.name: index for index, fault in enumerate(chosen)}
     results.sort(key=lambda r: (0, r.preset, 0) if r.name.startswith("control-") else (1, "", order[r.name]))
-    width = max(len(r.name) for r in results)
+    width = max((len(r.name) for r in results), default=0)
     lines = []
     for result in results:
         lines.append(f"{result.name:{width}}  {result.preset:13}  {result.seconds:5.0f} s  "
