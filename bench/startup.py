@@ -121,7 +121,10 @@ def release_link_options():
             words = shlex.split(file.read())
     except FileNotFoundError:
         sys.exit(f"{command} is missing; run without --skip-build")
-    return [word for word in words if word.startswith(("-Wl,", "-fuse-ld=", "-B", "-static", "-pie"))]
+    # CMake 3.27 and later also ask the linker for a dependency file, which
+    # names the tree's own paths: not a choice of layout.
+    return [word for word in words if word.startswith(("-Wl,", "-fuse-ld=", "-B", "-static", "-pie"))
+            and not word.startswith("-Wl,--dependency-file=")]
 
 
 def build_tools():
