@@ -110,12 +110,19 @@ elseif(preset MATCHES "^debian-(arm64|armhf|riscv64|s390x)$")
         set(promised_files "")
         set(promised_left_out TRUE)
         set(promised_why "Debian 12 has no riscv64 (libc6:riscv64): no Debian package for riscv64")
+    elseif(preset STREQUAL "debian-s390x" AND debian_version STREQUAL "12")
+        # Its long-term support carries no s390x, so an up-to-date system's
+        # libc6 is newer than any libc6:s390x; and where the two agree (a
+        # system without its updates), the dynamic s390x program aborts
+        # under Debian 12's qemu: "stack smashing detected".
+        set(promised_files "")
+        set(promised_left_out TRUE)
+        set(promised_why "Debian 12's long-term support has no s390x, and under its qemu the dynamic s390x program aborts: no Debian package for s390x")
     elseif(preset STREQUAL "debian-s390x")
-        # Debian 12's long-term support carries no s390x, so its libc6:s390x
-        # lags the system's and cannot be installed beside it; a mirror may
-        # also lack that machine's copy of the current libc6. The package is
-        # made where this host has that machine's libc6 at the system's
-        # version, as tools/install-deps installs it where it can.
+        # A mirror may lack that machine's copy of the current libc6, as the
+        # one these checks reach does. The package is made where this host
+        # has that machine's libc6 at the system's version, as
+        # tools/install-deps installs it where it can.
         execute_process(COMMAND dpkg --print-architecture
             OUTPUT_VARIABLE native_machine OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
         set(libc6_versions "")
@@ -133,7 +140,7 @@ elseif(preset MATCHES "^debian-(arm64|armhf|riscv64|s390x)$")
             set(promised_files "")
             set(promised_left_out TRUE)
             string(CONCAT promised_why "libc6:s390x is ${s390x_libc6} here, not the system's libc6 ${system_libc6} "
-                "(Debian 12's long-term support has no s390x, and apt could not install it): "
+                "(apt could not install it): "
                 "no Debian package for s390x")
         endif()
     endif()
