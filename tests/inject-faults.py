@@ -680,6 +680,10 @@ FAULTS = [
           "README's dnf line turns every signature check off", "README.md",
           "dnf -y install onetwo", "dnf -y --nogpgcheck install onetwo"),
 
+    # remove-tree's refusal of a name that is no scratch tree.
+    Fault("remove-tree-takes-empty", "release", ("remove-tree-mounts",),
+          "tests/remove-tree accepts an empty name", "tests/remove-tree",
+          '    [[ -n $dir && $(realpath -m -- "$dir") != / ]] || { echo "remove-tree: will not remove \'$dir\'" >&2; exit 1; }\n', ""),
     # The Windows MSIs' cabinet times, which Debian 13's faketime would move.
     Fault("msi-cabinet-times-faked", "windows-x86", ("reproducible",),
           "the MSI's cabinet holds each file's time as faketime moves it, by EPOCH less the real time",
