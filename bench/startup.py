@@ -536,7 +536,14 @@ def main():
     # starts on another CPU, or moves, pays for caches that the others do not.
     pinned = "not pinned (--no-pin)"
     if not args.no_pin:
-        cpu = max(os.sched_getaffinity(0))
+        # The CPU it is on now, which the scheduler chose: benchmarks run side
+        # by side (CI's parallel tests) then share no CPU. /proc/self/stat's
+        # field 39, after the command's name in parentheses.
+        with open("/proc/self/stat") as file:
+            stat = file.read()
+        cpu = int(stat[stat.rindex(")") + 2:].split()[36])
+        if cpu not in os.sched_getaffinity(0):
+            cpu = max(os.sched_getaffinity(0))
         os.sched_setaffinity(0, {cpu})
         pinned = f"every run on CPU {cpu}"
 
