@@ -130,7 +130,9 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/onetwo.wxs.in ${work}/onetwo.wxs @ONLY)
 # 12's fakes no statx), and each cabinet would hold another time.
 execute_process(COMMAND date -u -d @${EPOCH} "+%Y-%m-%d %H:%M:%S"
     OUTPUT_VARIABLE clock OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-set(at_epoch ${CMAKE_COMMAND} -E env --unset=LD_PRELOAD --unset=FAKETIME --unset=FAKETIME_SHARED TZ=UTC NO_FAKE_STAT=1 ${FAKETIME} ${clock})
+# -f with an absolute time stops the clock there; a plain time would only
+# start it there, and a slow run would write a later second.
+set(at_epoch ${CMAKE_COMMAND} -E env --unset=LD_PRELOAD --unset=FAKETIME --unset=FAKETIME_SHARED TZ=UTC NO_FAKE_STAT=1 ${FAKETIME} -f ${clock})
 set(msi ${work}/onetwo.msi)
 # wixl takes each file's Source only relative to where it runs.
 execute_process(COMMAND ${at_epoch} ${WIXL} --arch ${wixl_arch} -o ${msi} onetwo.wxs
