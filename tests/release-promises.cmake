@@ -96,10 +96,12 @@ elseif(preset MATCHES "^debian-(arm64|armhf|riscv64|s390x)$")
     set(promised_compile_flags ${cross_flags})
     set(promised_fortify 3)
     # GNU ld's default off x86: the headers and read-only data share the
-    # code's segment. aarch64 aligns each segment to 64 KiB pages, so its
-    # file holds a page of padding (67,384 bytes on Debian 12).
+    # code's segment. aarch64 aligns each segment to 64 KiB pages, and so
+    # does 32-bit ARM with Debian 13's binutils, so their files hold a page
+    # of padding (67,384 bytes for arm64 on Debian 12, 66,976 for armhf on
+    # Debian 13).
     set(promised_layout RX,RW)
-    if(preset STREQUAL "debian-arm64")
+    if(preset MATCHES "^debian-(arm64|armhf)$")
         set(promised_max_size 98304)
     else()
         set(promised_max_size 32768)

@@ -117,9 +117,10 @@ GLIBC_LOADER = [
     # The C++ runtime that Clang links wakes any waiter on its one-time
     # initialisation (seen with Debian 13's libstdc++ and glibc 2.41).
     "futex",
-    # glibc 2.41's loader for 64-bit ARM asks the kernel's name under qemu
-    # (seen on Debian 13).
+    # glibc 2.41's loader for 64-bit ARM asks the kernel's name under qemu,
+    # and for 64-bit RISC-V the processor's extensions (seen on Debian 13).
     "uname",
+    "riscv_hwprobe",
 ]
 
 
