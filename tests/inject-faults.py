@@ -492,10 +492,11 @@ FAULTS = [
           'string(REPLACE "\\\\" "\\\\e" homepage "$ENV{ONETWO_HOMEPAGE}")'),
     Fault("promise-by-directory-name", "release", ("distcheck",),
           "the promise read from the build directory's name: a packager's cmake -B build/release stops at configure",
-          "tests/release-promises.cmake", 'set(preset "${ONETWO_PROMISE}")\n',
-          "cmake_path(GET PROJECT_BINARY_DIR FILENAME preset)\n"
-          "cmake_path(GET PROJECT_BINARY_DIR PARENT_PATH build_root)\n"
-          'if(NOT build_root STREQUAL "${PROJECT_SOURCE_DIR}/build")\n    set(preset "")\nendif()\n'),
+          "tests/release-promises.cmake", '    onetwo_promise("${ONETWO_PROMISE}")\n',
+          "    cmake_path(GET PROJECT_BINARY_DIR FILENAME preset)\n"
+          "    cmake_path(GET PROJECT_BINARY_DIR PARENT_PATH build_root)\n"
+          '    if(NOT build_root STREQUAL "${PROJECT_SOURCE_DIR}/build")\n        set(preset "")\n    endif()\n'
+          '    onetwo_promise("${preset}")\n'),
     Fault("rpmlint-no-signature-everywhere", "full-release", ("full-release-signed",),
           "rpmlint's no-signature filter kept for the signed RPM, where it matches nothing",
           "packaging/rpmlintrc", append='addFilter("no-signature")'),
@@ -595,11 +596,12 @@ FAULTS = [
           "cmake/packaging.cmake", "--host-type ${deb_gnu_type} --query DEB_HOST_ARCH", "--query DEB_HOST_ARCH"),
     Fault("release-builds-left-out", "lint", ("release-tool",),
           "tools/release runs a preset's workflow that its promise leaves out on this host", "tools/release",
-          "    if [[ $promise == left-out\\ * ]]; then\n", "    if false; then\n", debian="12"),
+          '        left-out) echo "release: $preset left out here: $why" ;;\n',
+          '        left-out) presets+=("$preset") ;;\n', debian="12"),
     Fault("release-drops-a-machine", "lint", ("release-tool",),
           "tools/release no longer ships the armhf Debian package", "tools/release",
-          '    if [[ $promise == left-out\\ * ]]; then\n',
-          '    if [[ $preset == debian-armhf ]]; then continue; fi\n    if [[ $promise == left-out\\ * ]]; then\n'),
+          '        ships) presets+=("$preset") ;;\n',
+          '        ships) [[ $preset == debian-armhf ]] || presets+=("$preset") ;;\n'),
 
     # The benchmark's own checks, and the layout and size each machine ships.
     Fault("bench-order-unbalanced", "release", ("bench",),
