@@ -1,5 +1,5 @@
 # Checks of the files that this build ships (ONETWO_RELEASE_CHECKS), run by
-# the release, debian, windows-* and linux-* workflows after their dist step: each
+# the shipping workflows (release-promises.cmake) after their dist step: each
 # reads the shipped file itself in the build tree, never the build that made
 # it, and holds it to what release-promises.cmake says this preset ships, never
 # to the build's own settings. A tool that a check needs and that is missing

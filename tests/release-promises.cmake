@@ -24,8 +24,8 @@
 #
 #     cmake [-D PROJECT_VERSION=X.Y.Z] -P tests/release-promises.cmake
 #
-# prints one line for each, in the order tools/release gathers them:
-# "PRESET ships FILE..." or "PRESET left-out WHY".
+# prints one line for each on standard output, in the order tools/release
+# gathers them: "PRESET ships FILE..." or "PRESET left-out WHY".
 #
 # The promise follows the preset, which names itself (cmake/presets/
 # flags.json), never the build directory: a packager's plain
@@ -190,13 +190,14 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     foreach(shipping_preset IN LISTS onetwo_shipping_presets)
         onetwo_promise(${shipping_preset})
         if(promised_left_out)
-            message("${shipping_preset} left-out ${promised_why}")
+            set(line "${shipping_preset} left-out ${promised_why}")
         elseif(NOT promised_files)
             message(FATAL_ERROR "${shipping_preset} ships, but its promise names no file")
         else()
             string(JOIN " " files ${promised_files})
-            message("${shipping_preset} ships ${files}")
+            set(line "${shipping_preset} ships ${files}")
         endif()
+        execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${line}")
     endforeach()
 else()
     set(ONETWO_PROMISE "" CACHE STRING
