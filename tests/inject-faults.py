@@ -210,7 +210,7 @@ FAULTS = [
     Fault("version-bump-drops-rpm", "release", ("version-bump",),
           "a new version's dist makes no RPM, though the release promises one",
           "cmake/packaging.cmake", 'if("rpm" IN_LIST ONETWO_DIST)\n    list(APPEND ONETWO_DIST_FILES',
-          'if("rpm" IN_LIST ONETWO_DIST AND PROJECT_VERSION VERSION_EQUAL 1.0.0)\n    list(APPEND ONETWO_DIST_FILES'),
+          'if("rpm" IN_LIST ONETWO_DIST AND NOT PROJECT_VERSION VERSION_EQUAL 9.8.7)\n    list(APPEND ONETWO_DIST_FILES'),
     Fault("release-checks-off", "release", ("configure",),
           "the release preset turns off the checks of what it ships",
           "CMakePresets.json", '"ONETWO_RELEASE_CHECKS": "ON",\n        "ONETWO_REQUIRE_MUSL"',
@@ -505,6 +505,9 @@ FAULTS = [
           "    cmake_path(GET PROJECT_BINARY_DIR PARENT_PATH build_root)\n"
           '    if(NOT build_root STREQUAL "${PROJECT_SOURCE_DIR}/build")\n        set(preset "")\n    endif()\n'
           '    onetwo_promise("${preset}")\n'),
+    Fault("windows-cases-unlisted", "full-release", ("full-release-signed",),
+          "the case table lists no Windows case: the signed exe would pass all none of them",
+          "tests/cases.py", "if applies(case, options.windows)))", "if applies(case, options.windows) and not options.windows))"),
     Fault("rpmlint-no-signature-everywhere", "full-release", ("full-release-signed",),
           "rpmlint's no-signature filter kept for the signed RPM, where it matches nothing",
           "packaging/rpmlintrc", append='addFilter("no-signature")'),
@@ -605,7 +608,7 @@ FAULTS = [
     Fault("release-builds-left-out", "lint", ("release-tool",),
           "tools/release runs a preset's workflow that its promise leaves out on this host", "tools/release",
           '        left-out) echo "release: $preset left out here: $why" ;;\n',
-          '        left-out) echo "release: $preset left out here: $why"; presets+=("$preset") ;;\n', debian="12"),
+          '        left-out) echo "release: $preset left out here: $why"; presets+=("$preset") ;;\n'),
     Fault("release-drops-a-machine", "lint", ("release-tool",),
           "tools/release no longer ships the armhf Debian package", "tools/release",
           '        ships) presets+=("$preset"); promised[$preset]=$why ;;\n',
