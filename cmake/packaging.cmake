@@ -358,8 +358,8 @@ endif()
 # The RPM, for Fedora, RHEL, openSUSE and the like. Built here, it cannot
 # compute another distribution's library dependencies, so it carries the
 # static program that needs none (a build that fell back to glibc makes
-# none, above). rpmbuild writes the build time and host into the package: the macros
-# below make them the release's and fixed.
+# none, above). rpmbuild writes the build time and host into the package:
+# the macros below make them the release's and fixed.
 if("rpm" IN_LIST ONETWO_DIST)
     find_program(RPMBUILD_EXECUTABLE rpmbuild)
     if(NOT RPMBUILD_EXECUTABLE)
