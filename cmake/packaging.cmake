@@ -349,10 +349,15 @@ if("deb" IN_LIST ONETWO_DIST)
     install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT debian EXCLUDE_FROM_ALL)
-    install(FILES packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-        RENAME ${PROJECT_NAME}
-        COMPONENT debian EXCLUDE_FROM_ALL)
+    # Its one override is for the first release alone (the file says why):
+    # on a changelog of more entries it would match nothing, which lintian
+    # reports as a stale override.
+    if(ONETWO_RELEASE_COUNT EQUAL 1)
+        install(FILES packaging/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+            RENAME ${PROJECT_NAME}
+            COMPONENT debian EXCLUDE_FROM_ALL)
+    endif()
 endif()
 
 # The RPM, for Fedora, RHEL, openSUSE and the like. Built here, it cannot

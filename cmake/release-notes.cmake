@@ -7,6 +7,7 @@
 #                           older release, from their NEWS.md entries,
 #                           signed by CPACK_PACKAGE_CONTACT
 #   ONETWO_RPM_CHANGELOG    the same entries as the RPM's %changelog
+#   ONETWO_RELEASE_COUNT    how many entries those changelogs hold
 #
 # An entry is a heading "## X.Y.Z (YYYY-MM-DD)" followed by "- " items,
 # each continued on lines indented by two spaces.
@@ -75,6 +76,7 @@ endif()
 file(READ ${PROJECT_SOURCE_DIR}/NEWS.md news)
 
 unset(ONETWO_RELEASE_DATE)
+set(ONETWO_RELEASE_COUNT 0)
 set(ONETWO_DEBIAN_CHANGELOG "")
 set(ONETWO_RPM_CHANGELOG "")
 # Walk the entries in order: each starts at a line "## ".
@@ -113,6 +115,7 @@ while(TRUE)
         continue()
     endif()
 
+    math(EXPR ONETWO_RELEASE_COUNT "${ONETWO_RELEASE_COUNT} + 1")
     # The items as plain text, one "- " item after another.
     string(STRIP "${items}" items)
     if(NOT items MATCHES "^- ")
