@@ -22,9 +22,12 @@ onetwo_lint(codespell text codespell codespell)
 onetwo_lint(format cpp clang-format clang-format --dry-run --Werror)
 
 # And what needs no build but the sources: README's word on the release key
-# held to keys/ (release-key), and tools/release's refusals and choices that
-# come before it builds, with release-key's own, in throwaway copies with
-# throwaway keys (release-tool).
+# held to keys/ (release-key); tools/release's refusals and choices that
+# come before it builds, with release-key's and tools/verify-release's, in
+# throwaway copies with throwaway keys (release-tool); and tools/publish's,
+# on small releases made there, with apt and dnf upgrading from what it
+# publishes (publish-tool).
 onetwo_tool_test(release-key gpg gpg
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/release-key ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/keys)
 onetwo_tool_test(release-tool gpg gpg COMMAND ${CMAKE_CURRENT_LIST_DIR}/release-tool TIMEOUT 300)
+onetwo_tool_test(publish-tool createrepo_c createrepo-c COMMAND ${CMAKE_CURRENT_LIST_DIR}/publish-tool TIMEOUT 300)
