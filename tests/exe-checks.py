@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Reads the Windows exe as structured data with pefile and checks it.
 
-    exe-checks.py resources --version X.Y.Z --description TEXT --license LICENSE
-                            EXE [--member NAME]
+    exe-checks.py resources --version X.Y.Z --license LICENSE EXE [--member NAME]
     exe-checks.py hardening --machine MACHINE [--objdump OBJDUMP] EXE [--member NAME]
 
 EXE is the exe itself or, with --member, a zip that holds it under NAME, so
 the same checks read what ships.
 
 resources: the version resource must carry the project's version numbers and
-strings, the copyright of LICENSE, flags for a plain release application for
+strings (the description as DESCRIPTION below writes it down, not as the
+build says it), the copyright of LICENSE, flags for a plain release application for
 Windows NT, and its strings in the table that its Translation names; the
 manifest (resource 1 of type RT_MANIFEST, the one Windows reads at start)
 must ask for the caller's rights and name every Windows from Vista on as
@@ -139,7 +139,11 @@ def beyond_first_child(block, child):
     return align(block.Length) - align(header + child.Length)
 
 
-def check_version(pe, version, description, legal_copyright):
+# What Explorer shows as the file's description, under Properties, Details.
+DESCRIPTION = "Writes the line 1 and then the line 2"
+
+
+def check_version(pe, version, legal_copyright):
     if len(getattr(pe, "VS_FIXEDFILEINFO", [])) != 1 or len(getattr(pe, "FileInfo", [])) != 1:
         return ["version resource: pefile read no single VS_VERSIONINFO from it"]
     problems = check_fixed_info(pe.VS_FIXEDFILEINFO[0], version)
@@ -188,7 +192,7 @@ def check_version(pe, version, description, legal_copyright):
         "ProductVersion": version,
         "ProductName": "onetwo",
         "InternalName": "onetwo",
-        "FileDescription": description,
+        "FileDescription": DESCRIPTION,
         "LegalCopyright": legal_copyright,
         "OriginalFilename": "onetwo.exe",
     }
@@ -231,8 +235,7 @@ def check_resources(pe, options):
     data, found = find_resource(leaves, RT_VERSION, "version resource")
     problems += found
     if data is not None:
-        problems += check_version(pe, options.version, options.description,
-                                  copyright_line(options.license))
+        problems += check_version(pe, options.version, copyright_line(options.license))
     data, found = find_resource(leaves, RT_MANIFEST, "manifest")
     problems += found
     if data is not None:
@@ -394,7 +397,6 @@ def main(argv):
     commands = parser.add_subparsers(dest="command", required=True)
     resources = commands.add_parser("resources", help="the version resource and the manifest")
     resources.add_argument("--version", required=True)
-    resources.add_argument("--description", required=True)
     resources.add_argument("--license", required=True)
     resources.set_defaults(check=check_resources)
     hardening = commands.add_parser("hardening", help="the header, flags, sections and imports")

@@ -787,6 +787,11 @@ FAULTS = [
     Fault("readme-repository-line-versioned", "full-release", ("full-release-signed",),
           "README's dnf line names one release's directory, not the published tree", "README.md",
           "baseurl=URL/rpm\n", "baseurl=URL/rpm/1.0.0\n"),
+    # What the exe's description is, written down by the check, not taken
+    # from the build.
+    Fault("exe-description-changed", "windows-x86", ("exe-resources",),
+          "the exe's description is another than the one the project gives", "CMakeLists.txt",
+          'DESCRIPTION "Writes the line 1 and then the line 2"', 'DESCRIPTION "Writes two lines"'),
 ]
 
 

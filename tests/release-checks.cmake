@@ -185,15 +185,13 @@ if(WIN32)
     set(exe_member --member ${top}/$<TARGET_FILE_NAME:onetwo>)
     onetwo_tool_test(exe-resources python3 python3-pefile FOUND "${ONETWO_PEFILE_PYTHON}"
         COMMAND ${exe_checks} resources --version ${PROJECT_VERSION}
-                --description "${PROJECT_DESCRIPTION}"
                 --license ${PROJECT_SOURCE_DIR}/LICENSE ${exe_member} ${archive})
     onetwo_tool_test(exe-hardening python3 python3-pefile FOUND "${ONETWO_PEFILE_PYTHON}"
         COMMAND ${exe_checks} hardening --machine ${exe_machine} --objdump ${CMAKE_OBJDUMP}
                 ${exe_member} ${archive})
     # What version-bump runs on the zip of another version.
     if(ONETWO_PEFILE_PYTHON)
-        set(ONETWO_EXE_CHECK ${exe_checks} resources
-            --description "${PROJECT_DESCRIPTION}" --license ${PROJECT_SOURCE_DIR}/LICENSE)
+        set(ONETWO_EXE_CHECK ${exe_checks} resources --license ${PROJECT_SOURCE_DIR}/LICENSE)
     endif()
 endif()
 
@@ -208,8 +206,7 @@ if(ships_msi)
             COMMAND ${checks}/msi-install ${msi} ${archive} ${exe_machine} ${check_dir}/msi-install
                     ${PROJECT_SOURCE_DIR}/packaging/make-msi.cmake ${ONETWO_MSI_SETTINGS}
                     ${CMAKE_CROSSCOMPILING_EMULATOR} ${WINESERVER_EXECUTABLE}
-                    -- ${exe_checks} resources --version ${PROJECT_VERSION}
-                    --description "${PROJECT_DESCRIPTION}" --license ${PROJECT_SOURCE_DIR}/LICENSE
+                    -- ${exe_checks} resources --version ${PROJECT_VERSION} --license ${PROJECT_SOURCE_DIR}/LICENSE
                     -- ${exe_checks} hardening --machine ${exe_machine} --objdump ${CMAKE_OBJDUMP})
     else()
         onetwo_tool_test(msi-install "wine and python3 with pefile" "wine python3-pefile" FOUND "")
