@@ -55,14 +55,15 @@ onetwo_signing_key() {
     [[ $signing_fpr == "$project_fpr" ]] ||
         fail "ONETWO_SIGNING_KEY is $signing_fpr, not the project's key in $published_name (${project_fpr:-unreadable})"
     probe=$(mktemp -d)
-    echo "onetwo: a trial signature" >"$probe/probe"
-    (cd "$probe" && sha256sum probe >SHA256SUMS)
-    if ! gpg_sign --armor --detach-sign --output "$probe/SHA256SUMS.asc" "$probe/SHA256SUMS" 2>"$probe/gpg.log"; then
+    mkdir "$probe/tree"
+    echo "onetwo: a trial signature" >"$probe/tree/probe"
+    (cd "$probe/tree" && sha256sum probe >SHA256SUMS)
+    if ! gpg_sign --armor --detach-sign --output "$probe/tree/SHA256SUMS.asc" "$probe/tree/SHA256SUMS" 2>"$probe/gpg.log"; then
         cat "$probe/gpg.log" >&2
         rm -rf "$probe"
         fail "gpg cannot sign with $signing_fpr"
     fi
-    if ! probe_said=$("$root/tools/verify-release" "$probe" "$published_key" 2>&1); then
+    if ! probe_said=$("$root/tools/verify-release" "$probe/tree" "$published_key" 2>&1); then
         rm -rf "$probe"
         fail "a signature by ONETWO_SIGNING_KEY does not verify with $published_name alone, as users check it: ${probe_said#verify-release: SHA256SUMS.asc: }"
     fi
