@@ -756,7 +756,7 @@ FAULTS = [
           "        echo 'Timestamp Server Signature verification: ok' >>\"$work/osslsigncode.log\"\n"),
 
     # The first version bump, released.
-    Fault("lintian-override-every-release", "release", ("version-bump",),
+    Fault("lintian-override-every-release", "debian", ("version-bump",),
           "the first release's lintian override kept once the changelog has two entries", "cmake/packaging.cmake",
           "    if(ONETWO_RELEASE_COUNT EQUAL 1)\n", "    if(TRUE)\n"),
     Fault("lintian-override-never", "debian", ("deb-lintian", "deb-install"),
