@@ -2,7 +2,7 @@
 # full-release workflow): tools/release makes it from the shipping
 # workflows' trees, building those that did not pass from these sources, and
 # tests/check-release checks that trial (--unsigned), then a release signed
-# with throwaway keys.
+# with throwaway keys and published by tools/publish.
 
 set(full_release ${PROJECT_BINARY_DIR}/release)
 # A trial, without keys whatever the caller's environment holds.
