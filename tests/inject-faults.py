@@ -831,6 +831,22 @@ FAULTS = [
     Fault("release-codesign-self-trusted", "full-release", ("full-release-signed",),
           "the Authenticode check trusts the signer's own certificate whether or not it is named as a trial's",
           "tools/verify-release", '    : >"$work/ca.pem"\n', '    : >"$work/ca.pem"\n    cat "$codesign_cert" >>"$work/ca.pem"\n'),
+    Fault("verify-names-by-line", "lint", ("release-tool",),
+          "verify-release reads the tree's names a line at a time", "tools/verify-release",
+          "    [[ $file != *$'\\n'* ]] ||", "    true ||"),
+    Fault("verify-rpm-sha1-taken", "lint", ("release-tool",),
+          "verify-release takes an RPM signed with SHA-1", "tools/verify-release",
+          "/SHA(224|256|384|512),", "/SHA(1|224|256|384|512),"),
+    Fault("verify-rpm-expired-key-taken", "lint", ("release-tool",),
+          "verify-release takes an RPM signed by a subkey that has expired", "tools/verify-release",
+          '        grep -qix "${BASH_REMATCH[2]}" <<<"$valid_ids" ||', "        true ||"),
+    Fault("verify-metadata-parsed-unvouched", "lint", ("release-tool",),
+          "verify-release unpacks metadata whose sum it has not checked", "tools/verify-release",
+          '    if ".." in href.split("/") or not os.path.isfile(path) or sha256(path) != sum_:',
+          '    if ".." in href.split("/") or not os.path.isfile(path):'),
+    Fault("publish-past-killed-one", "lint", ("publish-tool",),
+          "a publish goes on beside the tree that a killed one left aside", "tools/publish",
+          '    fail "a publish was stopped half-way,', '    : "a publish was stopped half-way,'),
 ]
 
 
