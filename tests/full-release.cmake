@@ -1,8 +1,10 @@
 # The checks of the whole release (ONETWO_FULL_RELEASE_CHECKS, the
 # full-release workflow): tools/release makes it from the shipping
 # workflows' trees, building those that did not pass from these sources, and
-# tests/check-release checks that trial (--unsigned), then a release signed
-# with throwaway keys and published by tools/publish.
+# tests/check-release checks that trial (--unsigned), then walks the
+# maintainer's release steps in a copy of the repository: two releases
+# signed with throwaway keys, published on 127.0.0.1, installed and
+# upgraded by their users.
 
 set(full_release ${PROJECT_BINARY_DIR}/release)
 # A trial, without keys whatever the caller's environment holds.
@@ -18,11 +20,9 @@ foreach(kind IN ITEMS unsigned signed)
     add_test(NAME full-release-${kind}
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-release ${kind} ${full_release}
                 ${CMAKE_CURRENT_BINARY_DIR}/check-release-${kind})
-    set_tests_properties(full-release-${kind} PROPERTIES FIXTURES_REQUIRED full-release TIMEOUT 5400
-        RESOURCE_LOCK shipping-trees)
+    set_tests_properties(full-release-${kind} PROPERTIES FIXTURES_REQUIRED full-release TIMEOUT 5400)
 endforeach()
-# The signed check makes releases with settings of its own, which the
-# shipping trees then hold; the unsigned one makes the release again from
-# the trees as full-release-make left them, so it comes first, whatever
-# order CTest's timings of earlier runs would choose.
-set_tests_properties(full-release-signed PROPERTIES DEPENDS full-release-unsigned)
+# The unsigned check makes the release again from the shipping trees as
+# full-release-make left them; the signed one makes its releases in a copy
+# of the repository with trees of its own, beside it.
+set_tests_properties(full-release-unsigned PROPERTIES RESOURCE_LOCK shipping-trees)
