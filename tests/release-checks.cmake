@@ -195,9 +195,18 @@ if(WIN32)
     endif()
 endif()
 
+# The MSI's own tables, held to Windows Installer's conventions, beside
+# MSIs of another version, machine and content made from the zip.
+if(ships_msi)
+    onetwo_tool_test(msi-tables msiinfo msitools
+        COMMAND ${checks}/msi-tables ${msi} ${archive} ${exe_machine} ${check_dir}/msi-tables
+                ${PROJECT_SOURCE_DIR}/packaging/make-msi.cmake ${ONETWO_MSI_SETTINGS})
+endif()
+
 # The MSI, installed by Wine's msiexec into a 64-bit prefix of its own:
 # the program found on PATH, an upgrade by a newer MSI and a refused
-# downgrade, a clean uninstall, and the exe it installs as the zip's.
+# downgrade, the other machine's MSI refused, a clean uninstall, and the exe
+# it installs as the zip's.
 if(ships_msi)
     get_filename_component(wine_dir "${CMAKE_CROSSCOMPILING_EMULATOR}" DIRECTORY)
     find_program(WINESERVER_EXECUTABLE wineserver HINTS ${wine_dir})
