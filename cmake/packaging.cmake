@@ -52,9 +52,9 @@ set(CPACK_PACKAGE_VENDOR "The onetwo authors")
 # out of every file, as no package may name an address that reaches no one;
 # the packages' maintainer has a fallback (cmake/maintainer.cmake).
 set(ONETWO_HOMEPAGE "" CACHE STRING
-    "The project's home page, a URL: the packages' Homepage and URL, the manual page's and the READMEs'; empty: none")
+    "The project's home page, a URL: the packages' Homepage and URL, the manual page's and the READMEs', the MSI's in Add or Remove Programs; empty: none")
 set(ONETWO_BUG_ADDRESS "" CACHE STRING
-    "Where to report a bug, a URL or an e-mail address: the manual page's REPORTING BUGS, the READMEs', Debian's Upstream-Contact; empty: none")
+    "Where to report a bug, a URL or an e-mail address: the manual page's REPORTING BUGS, the READMEs', Debian's Upstream-Contact, the MSI's help link (mailto: for an address); empty: none")
 set(ONETWO_MAINTAINER "" CACHE STRING
     "Who made the packages, 'Name <address>': the Debian package's Maintainer, the RPM's Packager, their changelogs' signer; empty: DEBFULLNAME <DEBEMAIL>")
 include(${CMAKE_CURRENT_LIST_DIR}/maintainer.cmake)
