@@ -207,19 +207,18 @@ file(WRITE ${work}/CustomAction.idt
     "SetARPINSTALLLOCATION\t51\tARPINSTALLLOCATION\t[INSTALLDIR]\n")
 # One call each: execute_process runs its COMMANDs as a pipeline.
 set(msibuild ${at_epoch} ${MSIBUILD} ${msi})
-execute_process(COMMAND ${msibuild} -i ${work}/Environment.idt COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${msibuild} -i ${work}/CustomAction.idt COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${msibuild} -q
-    "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('SetARPINSTALLLOCATION', 1001)"
-    COMMAND_ERROR_IS_FATAL ANY)
+foreach(table IN ITEMS Environment CustomAction)
+    execute_process(COMMAND ${msibuild} -i ${work}/${table}.idt COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+# Each action those tables need, ACTION:SEQUENCE, in the install sequence.
+foreach(step IN ITEMS SetARPINSTALLLOCATION:1001 RemoveEnvironmentStrings:3300 WriteEnvironmentStrings:5200)
+    string(REGEX MATCH "^(.*):(.*)$" step "${step}")
+    execute_process(COMMAND ${msibuild} -q
+        "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('${CMAKE_MATCH_1}', ${CMAKE_MATCH_2})"
+        COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 execute_process(COMMAND ${msibuild} -q
     "UPDATE `File` SET `Version` = '${exe_version}' WHERE `File` = 'f_onetwo_exe'"
-    COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${msibuild} -q
-    "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveEnvironmentStrings', 3300)"
-    COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${msibuild} -q
-    "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('WriteEnvironmentStrings', 5200)"
     COMMAND_ERROR_IS_FATAL ANY)
 # The package code, which wixl draws at random.
 execute_process(COMMAND ${msibuild} -s "${product_name} ${VERSION}" "${PUBLISHER}" "${template};1033" "{${package_code}}"

@@ -535,10 +535,7 @@ FAULTS = [
     # The Windows MSIs.
     Fault("msi-no-path-entry", "windows-x86", ("msi-install",),
           "the MSI adds no PATH entry: the action that writes it is not sequenced",
-          "packaging/make-msi.cmake",
-          "execute_process(COMMAND ${msibuild} -q\n"
-          "    \"INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('WriteEnvironmentStrings', 5200)\"\n"
-          "    COMMAND_ERROR_IS_FATAL ANY)\n", ""),
+          "packaging/make-msi.cmake", " WriteEnvironmentStrings:5200)", ")"),
     Fault("msi-upgrade-two-path-entries", "windows-x86", ("msi-tables", "msi-install"),
           "an upgrade leaves two PATH entries: the upgrade code changes with the version",
           "packaging/make-msi.cmake", "set(x86_upgrade_code 5B0C6F52-3F4E-4D8B-9A61-7C2E1D0B8F31)\n",
@@ -549,10 +546,7 @@ FAULTS = [
           'uninstall it first to install @VERSION@."', 'AllowDowngrades="yes"'),
     Fault("msi-path-left-after-uninstall", "windows-x64", ("msi-install",),
           "uninstalling leaves the PATH entry: the action that takes it out is not sequenced",
-          "packaging/make-msi.cmake",
-          "execute_process(COMMAND ${msibuild} -q\n"
-          "    \"INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveEnvironmentStrings', 3300)\"\n"
-          "    COMMAND_ERROR_IS_FATAL ANY)\n", ""),
+          "packaging/make-msi.cmake", " RemoveEnvironmentStrings:3300", ""),
     Fault("msi-file-left-after-uninstall", "windows-x86", ("msi-install",),
           "uninstalling leaves a file behind: its component is permanent",
           "packaging/make-msi.cmake", "# The package code, which wixl draws at random.\n",
@@ -581,7 +575,7 @@ FAULTS = [
           "packaging/make-msi.cmake", "IN ITEMS ARPURLINFOABOUT=about ARPHELPLINK=help)", "IN ITEMS ARPHELPLINK=help)"),
     Fault("msi-no-install-location", "windows-x64", ("msi-tables", "msi-install"),
           "Add or Remove Programs has no install location: the action that sets it is not sequenced",
-          "packaging/make-msi.cmake", "VALUES ('SetARPINSTALLLOCATION', 1001)", "VALUES ('SetARPINSTALLLOCATION', 6601)"),
+          "packaging/make-msi.cmake", "SetARPINSTALLLOCATION:1001", "SetARPINSTALLLOCATION:6601"),
     Fault("msi-no-file-version", "windows-x86", ("msi-tables",),
           "the exe's File row has no Version: Windows Installer takes it for unversioned",
           "packaging/make-msi.cmake", "UPDATE `File` SET `Version` = '${exe_version}'", "UPDATE `File` SET `Version` = ''"),
