@@ -26,10 +26,13 @@ onetwo_lint(format cpp clang-format clang-format --dry-run --Werror)
 # come before it builds, with release-key's and tools/verify-release's, in
 # throwaway copies with throwaway keys (release-tool); and tools/publish's,
 # on small releases made there, with apt and dnf upgrading from what it
-# publishes (publish-tool); and the reader of the blocks that README and
-# HACKING give to paste, on small files of its own (marked-blocks).
+# publishes (publish-tool); tools/workflow's stamp and refusals, with a
+# stand-in for cmake (workflow-tool); and the reader of the blocks that
+# README and HACKING give to paste, on small files of its own
+# (marked-blocks).
 onetwo_tool_test(release-key gpg gpg
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/release-key ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/keys)
 onetwo_tool_test(release-tool gpg gpg COMMAND ${CMAKE_CURRENT_LIST_DIR}/release-tool TIMEOUT 300)
 onetwo_tool_test(publish-tool createrepo_c createrepo-c COMMAND ${CMAKE_CURRENT_LIST_DIR}/publish-tool TIMEOUT 300)
+onetwo_tool_test(workflow-tool git git COMMAND ${CMAKE_CURRENT_LIST_DIR}/workflow-tool)
 add_test(NAME marked-blocks COMMAND ${CMAKE_CURRENT_LIST_DIR}/release-checks/marked-blocks-cases)
