@@ -12,9 +12,11 @@ runs `cmake --workflow --preset PRESET` in the copy with its output to
 DIR/FAULT.log, as CI runs it (ONETWO_SKIP_IS_FAILURE=1: a skipped case
 fails), and reports, from what CTest and CMake leave in the workflow's
 build tree (never its console), CAUGHT (every test the fault names failed,
-others perhaps too), CAUGHT BY OTHERS (the workflow failed, but not by each test
-named for the fault: a compile error or another check fails, and the check
-meant for it may be blind) or SURVIVED (it passed). An edit whose text is
+others perhaps too, and where the fault gives the words its tests must say,
+each said them), CAUGHT BY OTHERS (the workflow failed, but not by each test
+named for the fault, or not for the reason the fault names: a compile error
+or another check fails, and the check meant for it may be blind) or
+SURVIVED (it passed). An edit whose text is
 not found exactly once stops that fault before anything runs, so the table
 cannot go stale unseen. Each preset is also run once on an unchanged copy
 (control-PRESET), as a failure that the unchanged tree also shows proves
@@ -41,6 +43,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -66,6 +69,9 @@ class Fault:
     find: Optional[str] = None  # text that occurs exactly once in it...
     replace: str = ""  # ...and what takes its place
     append: Optional[str] = None  # or a line added at the end
+    # Words that each test of caught_by must say as it fails, so that it is
+    # seen to fail for this fault's reason and not another.
+    says: Optional[str] = None
     # The Debian release whose host alone can show it, where only one can.
     debian: Optional[str] = None
 
@@ -858,16 +864,20 @@ FAULTS = [
           "--digest-algo SHA512", ""),
     Fault("workflow-keeps-stamp-on-failure", "lint", ("workflow-tool",),
           "tools/workflow keeps the stamp it had when the workflow fails", "tools/workflow",
-          'rm -f "$stamp"\ncmake --workflow', "cmake --workflow"),
+          'rm -f "$stamp"\ncmake --workflow', "cmake --workflow",
+          says="a workflow that fails keeps the stamp it had"),
     Fault("workflow-stamps-changed-sources", "lint", ("workflow-tool",),
           "tools/workflow stamps a tree whose sources changed while it ran", "tools/workflow",
-          'if [[ $after != "$before" ]]; then', "if false; then"),
+          'if [[ $after != "$before" ]]; then', "if false; then",
+          says="tools/workflow dev with STAND_IN=edit: exit 0, not 1"),
     Fault("stamp-ignores-shipped", "lint", ("workflow-tool",),
           "tools/workflow's stamp ignores SHA256SUMS: a tree whose dist was run again by hand is taken",
-          "tools/workflow", """    printf 'shipped %s\\n' "$(digest_of SHA256SUMS)"\n""", ""),
+          "tools/workflow", """    printf 'shipped %s\\n' "$(digest_of SHA256SUMS)"\n""", "",
+          says="tools/workflow --reuse dev, once shipped changed: does not run the workflow"),
     Fault("workflow-takes-two-presets", "lint", ("workflow-tool",),
           "tools/workflow takes a second preset and ignores it", "tools/workflow",
-          "[[ $# == 1 && $1 != -* ]] || usage", "[[ $# -ge 1 && $1 != -* ]] || usage"),
+          "[[ $# == 1 && $1 != -* ]] || usage", "[[ $# -ge 1 && $1 != -* ]] || usage",
+          says="tools/workflow dev clang: exit 0, not 2"),
     Fault("stamp-ignores-modes", "full-release", ("full-release-signed",),
           "tools/workflow's stamp ignores the sources' modes", "tools/workflow",
           """printf '%s %s %s\\n' "$mode" """, """printf '%s %s\\n' """),
@@ -1058,7 +1068,30 @@ def verdict(fault, tree):
     missed = [name for name in fault.caught_by if name not in failed]
     if missed:
         return "CAUGHT BY OTHERS", f"{shown}; not by {', '.join(missed)}"
+    if fault.says is not None:
+        outputs = test_outputs(tree)
+        silent = [name for name in fault.caught_by if fault.says not in outputs.get(name, "")]
+        if silent:
+            return "CAUGHT BY OTHERS", f"{shown}; {', '.join(silent)} did not say {fault.says!r}"
     return "CAUGHT", shown
+
+
+def test_outputs(tree):
+    """{test: its output} of the last test run in TREE, from CTest's LastTest.log."""
+    outputs = {}
+    path = os.path.join(tree, "Testing", "Temporary", "LastTest.log")
+    with open(path, encoding="utf-8", errors="replace") as f:
+        name, lines = None, []
+        for line in f:
+            heading = re.match(r"^[0-9]+/[0-9]+ Test: (.+)$", line.rstrip("\n"))
+            if heading:
+                name, lines = heading.group(1), []
+            elif name is not None and line.startswith("<end of output>"):
+                outputs[name] = "".join(lines)
+                name = None
+            elif name is not None:
+                lines.append(line)
+    return outputs
 
 
 # The workflows running now, and whether an interrupt has asked them to end.
