@@ -200,7 +200,7 @@ endif()
 if(ships_msi)
     onetwo_tool_test(msi-tables msiinfo msitools
         COMMAND ${checks}/msi-tables ${msi} ${archive} ${exe_machine} ${check_dir}/msi-tables
-                ${PROJECT_SOURCE_DIR}/packaging/make-msi.cmake ${ONETWO_MSI_SETTINGS})
+                ${PROJECT_SOURCE_DIR}/packaging/make-msi.cmake ${ONETWO_MSI_SETTINGS} ${PROJECT_SOURCE_DIR}/README.md)
 endif()
 
 # The MSI, installed by Wine's msiexec into a 64-bit prefix of its own:
