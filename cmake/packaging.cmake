@@ -127,10 +127,19 @@ if(WIN32)
         if(CMAKE_SIZEOF_VOID_P EQUAL 4)
             set(msi_machine x86)
             set(msi_folder "the 32-bit Program Files folder (on 64-bit\nWindows, C:\\Program Files (x86)\\onetwo)")
+            set(msi_view 32)
         else()
             set(msi_machine x64)
             set(msi_folder "C:\\Program Files\\onetwo")
+            set(msi_view 64)
         endif()
+        # The line that removes whichever version is installed: it finds
+        # the product's entry in Add or Remove Programs by its name, whose
+        # key is the product code, in the registry view Windows Installer
+        # writes it in (a 32-bit product's in the 32-bit one), and gives
+        # that code to msiexec. README.md gives the same line.
+        string(CONFIGURE [=[for /f "delims=" %k in ('reg query HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall /reg:@msi_view@') do @for /f "tokens=2*" %a in ('reg query "%k" /v DisplayName /reg:@msi_view@ 2^>nul') do @if "%b"=="onetwo (@msi_machine@)" msiexec /x %~nxk]=]
+            msi_remove_line @ONLY)
         set(msi_name ${PROJECT_NAME}-${PROJECT_VERSION}-Windows-${msi_machine}.msi)
         string(JOIN "\n" ONETWO_WINDOWS_MSI_TEXT
             "" ""
@@ -143,10 +152,12 @@ if(WIN32)
             ""
             "    msiexec /i ${msi_name}"
             ""
-            "or by opening it. To remove it, uninstall \"onetwo (${msi_machine})\" in"
-            "Add or Remove Programs, or run"
+            "or by opening it. To remove it, whichever version is installed,"
+            "uninstall \"onetwo (${msi_machine})\" in Add or Remove Programs, or paste"
+            "this line into cmd, which finds it there by that name and gives its"
+            "product code to msiexec:"
             ""
-            "    msiexec /x ${msi_name}")
+            "    ${msi_remove_line}")
     endif()
     configure_file(packaging/windows-README.txt windows-README.txt @ONLY)
     set(windows_texts

@@ -155,7 +155,7 @@ if(WIN32)
         get_filename_component(zip_msi ${msi} NAME)
     endif()
     onetwo_tool_test(zip-texts unzip unzip
-        COMMAND ${checks}/zip-texts ${archive} ${top} ${zip_machine} ${zip_msi}
+        COMMAND ${checks}/zip-texts ${archive} ${top} ${zip_machine} ${zip_msi} ${PROJECT_SOURCE_DIR}/README.md
                 README.txt=${PROJECT_BINARY_DIR}/windows-README.txt
                 LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
                 NEWS.txt=${PROJECT_SOURCE_DIR}/NEWS.md)
@@ -200,13 +200,13 @@ endif()
 if(ships_msi)
     onetwo_tool_test(msi-tables msiinfo msitools
         COMMAND ${checks}/msi-tables ${msi} ${archive} ${exe_machine} ${check_dir}/msi-tables
-                ${PROJECT_SOURCE_DIR}/packaging/make-msi.cmake ${ONETWO_MSI_SETTINGS})
+                ${PROJECT_SOURCE_DIR}/packaging/make-msi.cmake ${ONETWO_MSI_SETTINGS} ${PROJECT_SOURCE_DIR}/README.md)
 endif()
 
 # The MSI, installed by Wine's msiexec into a 64-bit prefix of its own:
 # the program found on PATH, an upgrade by a newer MSI and a refused
-# downgrade, the other machine's MSI refused, a clean uninstall, and the exe
-# it installs as the zip's.
+# downgrade, the other machine's MSI refused, a clean uninstall by the
+# zip's README.txt's line, and the exe it installs as the zip's.
 if(ships_msi)
     get_filename_component(wine_dir "${CMAKE_CROSSCOMPILING_EMULATOR}" DIRECTORY)
     find_program(WINESERVER_EXECUTABLE wineserver HINTS ${wine_dir})
