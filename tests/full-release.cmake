@@ -10,7 +10,8 @@ set(full_release ${PROJECT_BINARY_DIR}/release)
 # A trial, without keys or a release URL (and so without the winget and
 # Scoop manifests), whatever the caller's environment holds.
 set(without_keys env -u ONETWO_SIGNING_KEY -u ONETWO_CODESIGN_CERT -u ONETWO_CODESIGN_KEY -u ONETWO_TIMESTAMP_URL
-    -u ONETWO_TIMESTAMP_CA -u ONETWO_CODESIGN_CA -u ONETWO_PUBLISHED_KEY -u ONETWO_RELEASE_URL)
+    -u ONETWO_TIMESTAMP_CA -u ONETWO_CODESIGN_CA -u ONETWO_CODESIGN_PKCS11_MODULE -u ONETWO_CODESIGN_PIN_FILE
+    -u ONETWO_PUBLISHED_KEY -u ONETWO_RELEASE_URL)
 add_test(NAME full-release-make
     COMMAND sh -c [=[rm -rf "$1" && shift && exec "$@"]=] sh ${full_release}
             ${without_keys} ${PROJECT_SOURCE_DIR}/tools/release --unsigned ${full_release})
