@@ -205,8 +205,9 @@ def main():
         "license": LICENSE,
         "architecture": scoop_machines,
         "bin": "onetwo.exe",
-        # The published tree's index of URL/ lists each version's folder;
-        # the last is the newest, as the server lists them in order.
+        # The published tree's index of URL/ lists each version's folder,
+        # and the last one listed is taken. A server that lists by name
+        # puts 1.0.10 before 1.0.9: HACKING says so.
         "checkver": {"url": f"{url}/", "regex": r'href="(\d+\.\d+\.\d+)/"', "reverse": True},
         "autoupdate": {
             "architecture": autoupdate_machines,
