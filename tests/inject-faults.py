@@ -14,13 +14,12 @@ fails), and reports, from what CTest and CMake leave in the workflow's
 build tree (never its console), CAUGHT (every test the fault names failed,
 others perhaps too, and where the fault gives the words its tests must say,
 each said them), CAUGHT BY OTHERS (the workflow failed, but not by each test
-named for the fault, or not for the reason the fault names: a compile error
-or another check fails, and the check meant for it may be blind) or
-SURVIVED (it passed). An edit whose text is
-not found exactly once stops that fault before anything runs, so the table
-cannot go stale unseen. Each preset is also run once on an unchanged copy
-(control-PRESET), as a failure that the unchanged tree also shows proves
-nothing; --no-control leaves that out.
+named for the fault, or not for the reason the fault names: a compile error or
+another check fails, and the check meant for it may be blind) or SURVIVED (it
+passed). An edit whose text is not found exactly once stops that fault before
+anything runs, so the table cannot go stale unseen. Each preset is also run
+once on an unchanged copy (control-PRESET), as a failure that the unchanged
+tree also shows proves nothing; --no-control leaves that out.
 
 A fault that only one Debian release's host can show (riscv64 falls back
 to glibc only on Debian 12) is named and left out on any other host.
@@ -1037,7 +1036,7 @@ FAULTS = [
           "(PKCS11_MODULE_PATH=$pkcs11_module openssl dgst", "(openssl dgst"),
     Fault("release-token-key-not-compared", "lint", ("release-tool",),
           "a token key that is not the certificate's is taken before the build", "tools/release",
-          '    openssl dgst -sha256 -verify "$check/certificate.pub"', '    true || openssl dgst -sha256 -verify "$check/certificate.pub"'),
+          '    openssl dgst -sha256 -verify "$token_check/certificate.pub"', '    true || openssl dgst -sha256 -verify "$token_check/certificate.pub"'),
     Fault("release-token-without-module-goes-on", "lint", ("release-tool",),
           "a pkcs11: key without a module is not refused for that", "tools/release",
           "    [[ -n $pkcs11_module ]] ||\n", "    true ||\n"),
@@ -1046,7 +1045,7 @@ FAULTS = [
           "    [[ $codesign_key != *[\\;?\\&]pin-* ]] ||", "    true ||"),
     Fault("release-token-no-such-key-unsaid", "lint", ("release-tool",),
           "a URI that matches no key is not said to", "tools/release",
-          "    if grep -q ':object not found:' \"$check/log\"; then", "    if false; then"),
+          "    if grep -q ':object not found:' \"$token_check/log\"; then", "    if false; then"),
     Fault("release-token-pin-lines-unchecked", "lint", ("release-tool",),
           "a PIN file of two lines, which openssl and osslsigncode read apart, is taken", "tools/release",
           "    ((lines == 1)) ||", "    true ||"),
